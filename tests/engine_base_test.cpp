@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/engine.h"
+#include "support/test_support.h"
+
+using namespace engine;
+
+namespace {
+
+struct Counted : Ref {
+    static int alive;
+    Counted() { ++alive; }
+    ~Counted() override { --alive; }
+    bool init() { return true; }
+};
+int Counted::alive = 0;
+
+}  // namespace
+
+TEST(Ref, AutoreleasePoolDrainsOnce) {
+    Counted* c = createWithInit<Counted>();
+    ASSERT_NE(c, nullptr);
+    c->retain();
+    EXPECT_EQ(c->getReferenceCount(), 2u);
+    AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(c->getReferenceCount(), 1u);
+    EXPECT_EQ(Counted::alive, 1);
+    c->release();
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST(Ref, RetainingVectorAndPointer) {
+    {
+        Vector<Counted> v;
+        {
+            RefPtr<Counted> p(createWithInit<Counted>());
+            v.pushBack(p);
+            AutoreleasePool::getInstance()->clear();
+            EXPECT_EQ(p->getReferenceCount(), 2u);
+        }
+        EXPECT_EQ(v.front()->getReferenceCount(), 1u);
+        Vector<Counted> copy = v;
+        EXPECT_EQ(v.front()->getReferenceCount(), 2u);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+}
+
+TEST(Clock, AdvancesInWholeMicroseconds) {
+    Clock::reset(0);
+    for (int i = 0; i < 60; ++i) Clock::advance(1.0 / 60);
+    EXPECT_EQ(Clock::millisecond(), 1000);
+    Clock::advance(-5);
+    EXPECT_EQ(Clock::millisecond(), 1000);
+}
+
+TEST(DateSource, FixedEpochInZone) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    DateSource::setEpoch(1767225600);  // 2026-01-01 00:00:00 UTC
+    Date d = DateSource::now();
+    EXPECT_EQ(d.year, 2026);
+    EXPECT_EQ(d.month, 1);
+    EXPECT_EQ(d.day, 1);
+    DateSource::clear();
+}
+
+TEST(Log, CaptureSeesTagAndText) {
+    kqtest::LogCapture capture;
+    logf(LogLevel::Debug, "KQUtils", "%s: %s", "fn", "message");
+    log("engine line %d", 3);
+    EXPECT_TRUE(capture.contains("fn: message", "KQUtils"));
+    EXPECT_TRUE(capture.contains("engine line 3", "engine"));
+}
+
+TEST(Math, AffineAndMatrixAgree) {
+    AffineTransform t = AffineTransformScale(AffineTransformRotate(AffineTransformTranslate(AffineTransform::IDENTITY, 10, 20), kPi / 2), 2, 3);
+    Mat4 m = Mat4::fromAffine(t);
+    Vec2 p = PointApplyAffineTransform(Vec2(1, 1), t);
+    Vec2 q = m.transformPoint(Vec2(1, 1));
+    EXPECT_NEAR(p.x, q.x, 1e-4);
+    EXPECT_NEAR(p.y, q.y, 1e-4);
+    Vec2 back = PointApplyAffineTransform(p, AffineTransformInvert(t));
+    EXPECT_NEAR(back.x, 1, 1e-4);
+    EXPECT_NEAR(back.y, 1, 1e-4);
+    bool ok = false;
+    Mat4 inv = m.getInversed(&ok);
+    ASSERT_TRUE(ok);
+    Mat4 id = m * inv;
+    for (int i = 0; i < 16; ++i) EXPECT_NEAR(id.m[i], Mat4::IDENTITY.m[i], 1e-5);
+}
+
+TEST(Math, RectOfRotatedRectIsItsBounds) {
+    AffineTransform rot = AffineTransformRotate(AffineTransform::IDENTITY, kPi / 4);
+    Rect r = RectApplyAffineTransform(Rect(0, 0, 2, 2), rot);
+    EXPECT_NEAR(r.size.width, 2 * std::sqrt(2.0f), 1e-4);
+    EXPECT_NEAR(r.getMidX(), 0, 1e-4);
+}
