@@ -7,13 +7,12 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 // jpeglib.h needs stdio's FILE declared first.
 #include <jpeglib.h>
 
 #include "engine/base/log.h"
+#include "engine/io/file_utils.h"
 
 namespace engine {
 
@@ -82,17 +81,18 @@ Image::Format Image::detectFormat(const uint8_t* data, size_t len) {
 }
 
 bool Image::initWithImageFile(const std::string& path, bool premultiply) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileUtils* files = FileUtils::getInstance();
+    std::string full = files->fullPathForFilename(path);
+    Data data = full.empty() ? Data() : files->getDataFromFile(full);
+    if (data.isNull()) {
         logf(LogLevel::Warn, "engine", "Image: cannot read \"%s\"", path.c_str());
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!initWithImageData(bytes.data(), bytes.size(), premultiply)) {
+    if (!initWithImageData(data.getBytes(), data.getSize(), premultiply)) {
         logf(LogLevel::Warn, "engine", "Image: \"%s\" is not a readable image", path.c_str());
         return false;
     }
-    _filePath = path;
+    _filePath = full;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/base/log.h"
+#include "engine/io/file_utils.h"
 #include "engine/render/gl_state_cache.h"
 #include "engine/render/renderer.h"
 
@@ -66,6 +67,29 @@ GLProgram* GLProgram::createWithByteArrays(const char* vertexSource, const char*
     }
     delete program;
     return nullptr;
+}
+
+GLProgram* GLProgram::createWithFilenames(const std::string& vertexFile, const std::string& fragmentFile) {
+    auto* program = new GLProgram();
+    if (program->initWithFilenames(vertexFile, fragmentFile) && program->link()) {
+        program->updateUniforms();
+        program->autorelease();
+        return program;
+    }
+    delete program;
+    return nullptr;
+}
+
+bool GLProgram::initWithFilenames(const std::string& vertexFile, const std::string& fragmentFile) {
+    FileUtils* files = FileUtils::getInstance();
+    std::string vert = files->getStringFromFile(vertexFile);
+    std::string frag = files->getStringFromFile(fragmentFile);
+    if (vert.empty() || frag.empty()) {
+        logf(LogLevel::Error, "engine", "GLProgram: cannot read shader \"%s\"",
+             vert.empty() ? vertexFile.c_str() : fragmentFile.c_str());
+        return false;
+    }
+    return initWithByteArrays(vert.c_str(), frag.c_str());
 }
 
 GLProgram::~GLProgram() {
