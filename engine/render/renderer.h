@@ -41,6 +41,11 @@ public:
     // Draws what is batched so far.
     void flush();
 
+    // True while the frame's scene is being visited (set by the director's screen hookup);
+    // render textures then leave their drawing queued at its place.
+    void setVisiting(bool visiting) { _visiting = visiting; }
+    bool isVisiting() const { return _visiting; }
+
     // Recording: every command run by render() is appended, groups flattened in order.
     void setRecording(bool on) { _recording = on; }
     bool isRecording() const { return _recording; }
@@ -95,6 +100,7 @@ private:
     std::vector<int> _groupStack{0};
     std::vector<const RenderCommand*> _recorded;
     bool _recording = false;
+    bool _visiting = false;
 
     // The open batch: world-space vertices, their indices and the first command's material.
     std::vector<V3F_C4B_T2F> _verts;
