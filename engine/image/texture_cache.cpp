@@ -3,8 +3,11 @@
 #include <vector>
 
 #include "engine/base/log.h"
+#include "engine/image/sprite_frame_cache.h"
 #include "engine/io/file_utils.h"
 #include "engine/render/main_thread.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scheduler.h"
 
 namespace engine {
 
@@ -13,7 +16,18 @@ TextureCache* s_instance = nullptr;
 }  // namespace
 
 TextureCache* TextureCache::getInstance() {
-    if (!s_instance) s_instance = new TextureCache();
+    if (!s_instance) {
+        s_instance = new TextureCache();
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            // Frames hold textures: drop unused frames first so their textures count as unused.
+            Director::getInstance()->addPurgeHandler([] {
+                SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+                if (s_instance) s_instance->removeUnusedTextures();
+            });
+        }
+    }
     return s_instance;
 }
 
@@ -306,8 +320,17 @@ void TextureCache::waitForLoaderIdle() {
     _idleCondition.wait(lock, [&] { return _undecoded == 0 || _quit; });
 }
 
-void TextureCache::ensureDelivery() { _deliveryScheduled = true; }
+void TextureCache::ensureDelivery() {
+    if (_deliveryScheduled) return;
+    _deliveryScheduled = true;
+    Director::getInstance()->getScheduler()->schedule([this](float) { deliverOneAsync(); }, this, 0, false,
+                                                      "TextureCache::deliverAsync");
+}
 
-void TextureCache::stopDelivery() { _deliveryScheduled = false; }
+void TextureCache::stopDelivery() {
+    if (!_deliveryScheduled) return;
+    _deliveryScheduled = false;
+    Director::getInstance()->getScheduler()->unschedule("TextureCache::deliverAsync", this);
+}
 
 }  // namespace engine

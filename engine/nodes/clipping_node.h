@@ -10,6 +10,7 @@ namespace engine {
 
 class ClippingNode : public Node {
 public:
+    ClippingNode() = default;
     static ClippingNode* create();
     static ClippingNode* create(Node* stencil);
     bool init() override;
@@ -30,7 +31,6 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 protected:
-    ClippingNode() = default;
     void onBeforeVisit();
     void onAfterDrawStencil();
     void onAfterVisit();

@@ -14,6 +14,7 @@ namespace engine {
 
 class DrawNode : public Node {
 public:
+    DrawNode() = default;
     static DrawNode* create(float defaultLineWidth = 1);
     bool init() override;
     ~DrawNode() override;
@@ -54,7 +55,6 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    DrawNode() = default;
     void addTriangle(const Vec2& a, const Vec2& b, const Vec2& c, const Color4B& color);
     // A quad from a to b of the given half width, square ends.
     void addLineQuad(const Vec2& a, const Vec2& b, float halfWidth, const Color4B& color);

@@ -21,6 +21,7 @@ class Sprite;
 
 class RenderTexture : public Node {
 public:
+    RenderTexture() = default;
     // depthStencilFormat: 0 for none, GL_DEPTH24_STENCIL8 (OES) or GL_DEPTH_COMPONENT16.
     static RenderTexture* create(int w, int h, Texture2D::PixelFormat format = Texture2D::PixelFormat::RGBA8888,
                                  GLuint depthStencilFormat = 0);
@@ -66,7 +67,6 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    RenderTexture() = default;
     void onBegin();
     void onEnd();
     void onClear(GLbitfield mask, Color4F color, float depth, int stencil);

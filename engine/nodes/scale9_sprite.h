@@ -15,6 +15,7 @@ namespace engine {
 
 class Scale9Sprite : public Node {
 public:
+    Scale9Sprite() = default;
     enum class State { NORMAL, GRAY };
 
     static Scale9Sprite* create();
@@ -69,7 +70,6 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    Scale9Sprite() = default;
     void updateColor() override;
     void rebuild();
     Tex2F texCoord(float u, float v) const;  // u, v in pixels of the frame, from its top-left

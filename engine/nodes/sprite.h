@@ -16,6 +16,7 @@ class SpriteBatchNode;
 
 class Sprite : public Node {
 public:
+    Sprite();
     static Sprite* create();
     // Null (with a log line) when the file does not load.
     static Sprite* create(const std::string& file);
@@ -76,7 +77,6 @@ public:
     static Texture2D* getWhiteTexture();
 
 protected:
-    Sprite();
     void updateColor() override;
     void setTextureCoords(const Rect& rect);
     void setVertexRect(const Rect& rect) { _rect = rect; }

@@ -15,6 +15,7 @@ class Sprite;
 
 class SpriteBatchNode : public Node {
 public:
+    SpriteBatchNode() = default;
     static constexpr int DEFAULT_CAPACITY = 29;
 
     static SpriteBatchNode* create(const std::string& file, int capacity = DEFAULT_CAPACITY);
@@ -40,7 +41,6 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    SpriteBatchNode() = default;
     bool accepts(Node* child) const;
     void collect(Node* node, const Mat4& toBatch);
 
