@@ -1,6 +1,8 @@
 #pragma once
 // Vertex layouts and the blend function shared by the renderer, programs and nodes.
 #include <GLES2/gl2.h>
+// After gl2.h: the OES names (GL_DEPTH24_STENCIL8_OES, GL_RGBA8_OES) come from here.
+#include <GLES2/gl2ext.h>
 
 #include <cstdint>
 

@@ -3,7 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/image/image.h"
+#include "engine/image/texture_cache.h"
 #include "engine/render/renderer.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
 
 namespace kqtest {
 
@@ -19,6 +23,32 @@ engine::GLContext* makeGLContext(int w, int h) {
     renderer->setViewport(0, 0, w, h);
     renderer->clear();
     return context;
+}
+
+engine::GLContext* attachScreen(int frameW, int frameH, float designW, float designH) {
+    engine::GLContext* context = makeGLContext(frameW, frameH);
+    if (!context) return nullptr;
+    engine::GLView* view = engine::GLView::createWithRect("test", engine::Rect(0, 0, frameW, frameH));
+    view->setDesignResolutionSize(designW, designH, engine::ResolutionPolicy::EXACT_FIT);
+    engine::Director::getInstance()->setOpenGLView(view);
+    engine::Director::getInstance()->setGLContext(context);
+    return context;
+}
+
+engine::Texture2D* solidTexture(const std::string& key, int w, int h, const engine::Color4B& color) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = color.r;
+        pixels[i + 1] = color.g;
+        pixels[i + 2] = color.b;
+        pixels[i + 3] = color.a;
+    }
+    auto* image = new engine::Image();
+    image->initWithRawData(pixels.data(), pixels.size(), w, h, false);
+    image->premultiplyAlpha();
+    engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(image, key);
+    image->release();
+    return texture;
 }
 
 engine::Color4B Pixels::at(int x, int y) const {

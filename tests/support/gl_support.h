@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/color.h"
+#include "engine/image/texture2d.h"
 #include "engine/render/gl_context.h"
 
 namespace kqtest {
@@ -12,6 +13,13 @@ namespace kqtest {
 // Makes a w x h surfaceless context current, with a pixel projection (0..w, 0..h) and a
 // full viewport. Sets EGL_PLATFORM=surfaceless first, so no display is needed.
 engine::GLContext* makeGLContext(int w, int h);
+
+// A context attached to the director, with a view of frameW x frameH pixels showing a
+// designW x designH design (exact fit), so each step renders the running scene.
+engine::GLContext* attachScreen(int frameW, int frameH, float designW, float designH);
+
+// A texture of one colour (straight colour; cached under key).
+engine::Texture2D* solidTexture(const std::string& key, int w, int h, const engine::Color4B& color);
 
 // The screen's pixels, the top row first.
 struct Pixels {
