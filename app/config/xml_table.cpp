@@ -38,7 +38,7 @@ XmlTable::~XmlTable() = default;
 bool XmlTable::parse(const std::string& path) {
     engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(path);
     if (data.isNull()) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("no data in " + path).c_str());
+        engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", __func__, ("no data in " + path).c_str());
         return false;
     }
     return parseData(reinterpret_cast<const char*>(data.getBytes()), data.getSize(), path);
@@ -48,12 +48,12 @@ bool XmlTable::parseData(const char* bytes, size_t size, const std::string& name
     if (!bytes || size == 0) return false;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (document.Parse(bytes, size) != tinyxml2::XML_SUCCESS) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s: %s", __func__, name.c_str(), document.ErrorStr());
+        engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s: %s", __func__, name.c_str(), document.ErrorStr());
         return false;
     }
     const tinyxml2::XMLElement* root = document.FirstChildElement("XML_TABLE");
     if (!root) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s: %s", __func__, name.c_str(), "no XML_TABLE element");
+        engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s: %s", __func__, name.c_str(), "no XML_TABLE element");
         return false;
     }
     for (const tinyxml2::XMLElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement()) {
