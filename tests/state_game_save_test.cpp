@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/state/game_manager.h"
 #include "app/state/game_save_data.h"
 #include "engine/base/clock.h"
+#include "engine/base/ref.h"
+#include "engine/scene/node.h"
 #include "engine/io/user_default.h"
 #include "support/test_support.h"
 
@@ -266,6 +269,96 @@ TEST_F(GameSaveDataTest, IntToTimeIsOneSecondAfterLocalMidnight) {
     }
     // The zone really shifts: a spring day one week after the change is 7 days less an hour on.
     EXPECT_EQ(GameSaveData::intToTime(20250404) - GameSaveData::intToTime(20250328), 7 * 86400 - 3600);
+}
+
+// A node that reports its deletion.
+class TrackedNode : public engine::Node {
+public:
+    explicit TrackedNode(bool* deleted) : _deleted(deleted) {}
+    ~TrackedNode() override { *_deleted = true; }
+
+private:
+    bool* _deleted;
+};
+
+class GameManagerTest : public ::testing::Test {
+protected:
+    void TearDown() override {
+        GameManager::destroy();
+        engine::AutoreleasePool::getInstance()->clear();
+    }
+};
+
+TEST_F(GameManagerTest, HandOverRetainsTheNodeUntilReleased) {
+    GameManager* gm = GameManager::getInstance();
+    bool deleted = false;
+    engine::Node* parent = engine::Node::create();
+    auto* windmill = new TrackedNode(&deleted);
+    parent->addChild(windmill);
+    windmill->release();  // the parent holds it alone, as a scene's child
+
+    gm->setReplaceNode(windmill, GameManager::kWindmillTag);
+    EXPECT_EQ(windmill->getTag(), 20161111);
+    EXPECT_EQ(windmill->getReferenceCount(), 2u);
+    // The old scene goes away; the next one takes the node.
+    parent->removeAllChildren();
+    engine::AutoreleasePool::getInstance()->clear();
+    ASSERT_FALSE(deleted);
+    EXPECT_EQ(gm->getReplaceNode(), windmill);
+    EXPECT_EQ(windmill->getParent(), nullptr);
+
+    kqtest::LogCapture log;
+    gm->releaseReplace();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(gm->getReplaceNode(), nullptr);
+    EXPECT_TRUE(log.contains("!!!!!!!!!!!!!!!!!!!GameSaveData::releaseReplace count = 1", "engine"));
+    log.clear();
+    gm->releaseReplace();  // nothing held: nothing logged, nothing released
+    EXPECT_TRUE(log.lines().empty());
+}
+
+TEST_F(GameManagerTest, SettingANodeReleasesTheHeldOne) {
+    GameManager* gm = GameManager::getInstance();
+    bool firstDeleted = false, secondDeleted = false;
+    auto* first = new TrackedNode(&firstDeleted);
+    auto* second = new TrackedNode(&secondDeleted);
+    gm->setReplaceNode(first, 1);
+    first->release();
+    gm->setReplaceNode(second, 2);
+    EXPECT_TRUE(firstDeleted);
+    EXPECT_EQ(gm->getReplaceNode(), second);
+    EXPECT_EQ(second->getReferenceCount(), 2u);
+
+    // Handing over the node already held keeps it alive and held once.
+    second->release();
+    gm->setReplaceNode(second, 3);
+    ASSERT_FALSE(secondDeleted);
+    EXPECT_EQ(second->getReferenceCount(), 1u);
+    EXPECT_EQ(second->getTag(), 3);
+
+    gm->setReplaceNode(nullptr, GameManager::kWindmillTag);
+    EXPECT_TRUE(secondDeleted);
+    EXPECT_EQ(gm->getReplaceNode(), nullptr);
+}
+
+TEST_F(GameManagerTest, NamesAndOpacitiesEndWithTheHandOver) {
+    GameManager* gm = GameManager::getInstance();
+    bool deleted = false;
+    auto* node = new TrackedNode(&deleted);
+    gm->setReplaceNode(node, 5);
+    node->release();
+    gm->setReplaceNodeOpacitys({0.5f, 1.0f});
+    gm->setReplaceNodeNames({"blade", "stick"});
+    EXPECT_TRUE(deleted);  // setting names ends the node's hand-over
+    EXPECT_EQ(gm->getReplaceNode(), nullptr);
+    EXPECT_EQ(gm->getReplaceNodeNames(), (Strings{"blade", "stick"}));
+    EXPECT_TRUE(gm->getReplaceNodeOpacitys().empty());
+    gm->setReplaceNodeOpacitys({0.25f});
+    EXPECT_EQ(gm->getReplaceNodeOpacitys(), std::vector<float>{0.25f});
+
+    gm->releaseReplace();
+    EXPECT_TRUE(gm->getReplaceNodeNames().empty());
+    EXPECT_TRUE(gm->getReplaceNodeOpacitys().empty());
 }
 
 }  // namespace
