@@ -25,7 +25,6 @@ public:
     // The first call makes the state and runs initNewCloths() and saveFirstDay().
     static GameSaveData* getInstance();
     static void destroy();
-    virtual ~GameSaveData() = default;
     GameSaveData(const GameSaveData&) = delete;
     GameSaveData& operator=(const GameSaveData&) = delete;
 
@@ -51,6 +50,9 @@ public:
     KQ_GAME_STATE_PROPERTY(bool, _isBackGame, IsBackGame, false)
 
 public:
+    // Declared after the properties so that they take the first virtual slots.
+    virtual ~GameSaveData() = default;
+
     void addScore(int n);
 
     // The outfit: index is the outfit page 0 to 9 of the part; anything else is refused
