@@ -347,6 +347,10 @@ TEST(Timeline, KeepsFramesOrderedAndRemovesThem) {
     timeline->removeFrame(late);
     EXPECT_EQ(timeline->getFrames().size(), 3u);
     EXPECT_EQ(late->getTimeline(), nullptr);
+    RefPtr<Frame> kept(timeline->getFrames().front());
+    timeline = nullptr;  // a frame that outlives its timeline forgets it
+    AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(kept->getTimeline(), nullptr);
 }
 
 // --- the timeline action
@@ -527,6 +531,7 @@ TEST(ActionTimeline, ACallbackMayStopAndReleaseTheTimeline) {
     AutoreleasePool::getInstance()->clear();
     for (int i = 0; i < 10 && fired == 0; ++i) action->step(kFrame);
     EXPECT_EQ(fired, 1);
+    EXPECT_EQ(Action::aliveCount(), 0);  // gone once the step returned
 }
 
 TEST(ActionTimeline, StartBindsTimelinesToTaggedNodesBelowTheTarget) {

@@ -4,6 +4,10 @@ namespace engine::timeline {
 
 Timeline* Timeline::create() { return createWithInit<Timeline>(); }
 
+Timeline::~Timeline() {
+    for (Frame* frame : _frames) frame->setTimeline(nullptr);  // frames held elsewhere outlive us
+}
+
 void Timeline::setNode(Node* node) {
     _node = node;
     for (Frame* frame : _frames) frame->setNode(node);

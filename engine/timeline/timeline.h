@@ -11,6 +11,7 @@ class Timeline : public Ref {
 public:
     static Timeline* create();
     bool init() { return true; }
+    ~Timeline() override;
 
     // The action tag names the node the timeline animates; set it before adding the timeline
     // to an action.
