@@ -8,6 +8,7 @@
 #include "engine/image/sprite_frame_cache.h"
 #include "engine/image/texture_cache.h"
 #include "engine/io/file_utils.h"
+#include "engine/nodes/draw_node.h"
 #include "engine/nodes/label.h"
 #include "engine/nodes/parallax_node.h"
 #include "engine/nodes/particle_system.h"
@@ -138,6 +139,47 @@ TEST(RenderNodes, BitmapFontLabelPlacesLettersWithKerningAndRejectsBrokenFonts) 
     kqtest::LogCapture logs;
     EXPECT_EQ(Label::createWithBMFont(dir.file("broken.fnt"), "A"), nullptr);
     EXPECT_TRUE(logs.contains("not a bitmap font"));
+}
+
+TEST(RenderNodes, DrawNodeShapesStayInsideTheirOutlines) {
+    DrawNode* node = DrawNode::create();
+    auto bounds = [&] {
+        Rect r(1e9f, 1e9f, 0, 0);
+        float maxX = -1e9f, maxY = -1e9f;
+        Renderer* renderer = Renderer::getInstance();
+        renderer->setRecording(true);
+        renderer->clearRecorded();
+        node->visit(renderer, Mat4::IDENTITY, 0);
+        renderer->render();
+        renderer->setRecording(false);
+        auto* cmd = static_cast<const TrianglesCommand*>(renderer->recorded().at(0));
+        for (int i = 0; i < cmd->getVertexCount(); ++i) {
+            const Vec3& v = cmd->getTriangles().verts[i].vertices;
+            r.origin.x = std::min(r.origin.x, v.x);
+            r.origin.y = std::min(r.origin.y, v.y);
+            maxX = std::max(maxX, v.x);
+            maxY = std::max(maxY, v.y);
+        }
+        r.size = Size(maxX - r.origin.x, maxY - r.origin.y);
+        return r;
+    };
+    node->drawDot(Vec2(10, 10), 5, Color4F(1, 0, 0, 0.5f));
+    Rect dot = bounds();
+    EXPECT_NEAR(dot.getMinX(), 5, 0.01f);
+    EXPECT_NEAR(dot.getMaxY(), 15, 0.2f);
+    node->clear();
+    node->drawSegment(Vec2(0, 0), Vec2(20, 0), 2, Color4F(1, 1, 1, 1));
+    Rect segment = bounds();
+    EXPECT_NEAR(segment.getMinX(), -2, 0.01f);  // round ends
+    EXPECT_NEAR(segment.getMaxX(), 22, 0.01f);
+    EXPECT_NEAR(segment.size.height, 4, 0.01f);
+    node->clear();
+    const Vec2 square[4] = {Vec2(0, 0), Vec2(8, 0), Vec2(8, 8), Vec2(0, 8)};
+    node->drawPolygon(square, 4, Color4F(0, 1, 0, 1), 0, Color4F());
+    EXPECT_EQ(node->getVertexCount(), 6u);  // two triangles
+    EXPECT_EQ(bounds(), Rect(0, 0, 8, 8));
+    node->drawCircle(Vec2(50, 50), 10, 0, 12, false, Color4F(1, 1, 1, 1));
+    EXPECT_NEAR(bounds().getMaxX(), 60.5f, 0.05f);  // radius plus half the line width
 }
 
 TEST(RenderNodes, ProgressTimerCoversTheSwept) {
