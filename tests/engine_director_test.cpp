@@ -161,8 +161,8 @@ TEST(Director, FadeTransitionGoesThroughTheColour) {
     LoggingScene* b = LoggingScene::make(&log, "b");
     d->replaceSceneWithFade(b, 1.0f, Color3B(10, 20, 30));
     step(1, 0.125f);
-    auto* fade = dynamic_cast<TransitionFade*>(d->getRunningScene());
-    ASSERT_NE(fade, nullptr);
+    RefPtr<TransitionFade> fade(dynamic_cast<TransitionFade*>(d->getRunningScene()));
+    ASSERT_TRUE(fade);
     EXPECT_EQ(log, (Calls{"a.leaving", "b.enter"}));
     EXPECT_EQ(fade->getColorLayer()->getColor(), Color3B(10, 20, 30));
     EXPECT_EQ(fade->getColorLayer()->getOpacity(), 0);
