@@ -334,4 +334,15 @@ TEST_F(Events, DisabledDispatcherAndDisabledListener) {
     dispatcher->setEnabled(true);
     kqtest::tap(Vec2());
     EXPECT_EQ(log.size(), 2u);
+
+    // A claimed touch that ends while the dispatcher is off leaves no claim behind.
+    log.clear();
+    Input::touchBegan(0, Vec2());
+    step();
+    dispatcher->setEnabled(false);
+    Input::touchEnded(0, Vec2());
+    step();
+    dispatcher->setEnabled(true);
+    EXPECT_TRUE(l->claimedTouches().empty());
+    EXPECT_EQ(log, (Log{"l.began"}));
 }
