@@ -173,6 +173,7 @@ TEST(SkeletonData, BadInputTable) {
         {"unknown attachment type", withAttachment(R"("a":{"type":"clipping","end":"s"},"b":{"path":"arm"})"), nullptr},
         {"unknown timeline kinds", R"({"bones":[{"name":"a"}],"slots":[{"name":"s","bone":"a"}],"animations":{"x":{"bones":{"a":{"flipX":[{"time":0}]}},"slots":{"s":{"flash":[]}},"ffd":{}}}})", nullptr},
         {"wild numbers", R"({"bones":[{"name":"a","x":1e300,"rotation":-1e300}],"events":{"e":{"int":1e40}}})", nullptr},
+        {"duplicate keys, first wins", withAttachment(R"("m":{"type":"mesh","path":"arm","uvs":[0,0],"vertices":[0,0]},"a":{"type":"linkedmesh","path":"arm","parent":"m"},"a":{"type":"linkedmesh","path":"arm","parent":"m"})"), nullptr},
         {"bad colour", R"({"bones":[{"name":"a"}],"slots":[{"name":"s","bone":"a","color":"zz"}]})", nullptr},
     };
     for (const Case& c : cases) {

@@ -218,6 +218,11 @@ private:
                 cJSON_ArrayForEach(attachmentMap, slotMap) {
                     std::string entryName = attachmentMap->string ? attachmentMap->string : "";
                     std::string where = "skin " + quoted(skinName) + ", slot " + quoted(slotName) + ", attachment " + quoted(entryName);
+                    if (skin->getAttachment(slotIndex, entryName)) {
+                        // Like every key lookup in these files, the first of duplicate keys wins.
+                        logf(LogLevel::Debug, "engine", "skeleton JSON: %s: duplicate; skipped", where.c_str());
+                        continue;
+                    }
                     std::unique_ptr<Attachment> attachment;
                     if (!readAttachment(attachmentMap, *skin, slotIndex, entryName, where, attachment)) return false;
                     if (attachment) skin->addAttachment(slotIndex, entryName, std::move(attachment));
