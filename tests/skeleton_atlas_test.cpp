@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/io/file_utils.h"
 #include "engine/skeleton/atlas.h"
 #include "support/test_support.h"
 
@@ -197,4 +198,13 @@ TEST(SkeletonAtlas, UnreadableOrEmptyAtlasIsNullWithError) {
         EXPECT_NE(error.find("no pages"), std::string::npos);
     }
     EXPECT_EQ(Atlas::createFromText(nullptr, 10, "", {}, &error), nullptr);
+}
+
+TEST(SkeletonAtlas, RelativeNamesGoThroughTheSearchPaths) {
+    engine::FileUtils::getInstance()->addSearchPath(kqtest::fixture(""), true);
+    std::string error;
+    auto atlas = Atlas::createFromFile("skeleton/hero.atlas", {}, &error);
+    ASSERT_NE(atlas, nullptr) << error;
+    // The page keeps the atlas's relative folder; the page loader resolves it the same way.
+    EXPECT_EQ(atlas->getPages()[0]->path, "skeleton/hero.png");
 }

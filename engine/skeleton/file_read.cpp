@@ -1,16 +1,15 @@
 #include "engine/skeleton/file_read.h"
 
-#include <fstream>
-#include <iterator>
+#include "engine/io/file_utils.h"
 
 namespace engine {
 namespace skel {
 
 bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    Data data = FileUtils::getInstance()->getDataFromFile(path);
+    if (data.isNull()) return false;
+    out.assign(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
+    return true;
 }
 
 std::string folderOf(const std::string& path) {

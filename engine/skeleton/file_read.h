@@ -5,7 +5,8 @@
 namespace engine {
 namespace skel {
 
-// Reads the file's bytes into out; false when it cannot be opened or read.
+// Reads the file through the file utilities (search paths apply); false when it is
+// missing, unreadable or empty.
 bool readWholeFile(const std::string& path, std::string& out);
 // The folder part of a path, without the trailing '/' ("" when there is none).
 std::string folderOf(const std::string& path);
