@@ -252,3 +252,47 @@ TEST_F(SkeletonPose, ManySkeletonsShareOneDataObject) {
     EXPECT_EQ(other.getBones().size(), data->getBones().size());
     EXPECT_EQ(other.getDrawOrder().size(), data->getSlots().size());
 }
+
+// The toolkit's slot picture replacement: a generated one-region atlas, an attachment made
+// through the loader outside any skin, placed like the one it replaces.
+TEST_F(SkeletonPose, GeneratedRegionImitatesTheAttachmentItReplaces) {
+    Slot& slot = *skeleton->findSlot("head");
+    const auto* old = static_cast<const RegionAttachment*>(slot.getAttachment());
+    ASSERT_NE(old, nullptr);
+    for (bool flipped : {false, true}) {
+        std::string text = std::string("\nimage.png\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nkqattachment\n") +
+                           "  rotate: false\n  xy: 0, 0\n  size: 100.000000, 50.000000\n" +
+                           (flipped ? "  orig: 100.000000, -50.000000\n  offset: 0, -50.000000\n" : "  orig: 100.000000, 50.000000\n  offset: 0, 0\n") +
+                           "  index: -1\n";
+        AtlasTextureLoader loader;
+        loader.load = [](AtlasPage& page, const std::string&) {
+            page.width = 100;
+            page.height = 50;
+            return true;
+        };
+        auto generated = Atlas::createFromText(text.data(), text.size(), "", loader);
+        ASSERT_NE(generated, nullptr);
+        AtlasAttachmentLoader attachments(*generated);
+        std::string error;
+        auto made = attachments.newAttachment(nullptr, AttachmentType::Region, "kqattachment", "kqattachment", &error);
+        ASSERT_NE(made, nullptr) << error;
+        auto* region = static_cast<RegionAttachment*>(made.get());
+        region->x = old->x;
+        region->y = old->y;
+        region->scaleX = old->scaleX;
+        region->scaleY = old->scaleY;
+        region->rotation = old->rotation;
+        region->width = old->width;
+        region->height = old->height;
+        region->updateOffset();
+        attachments.configureAttachment(*region);
+        // Stretched over the old picture's place; flipped swaps top and bottom.
+        EXPECT_NEAR(region->offset[RegionAttachment::BLX], old->offset[RegionAttachment::BLX], kEps);
+        EXPECT_NEAR(region->offset[RegionAttachment::BLY], old->offset[flipped ? RegionAttachment::ULY : RegionAttachment::BLY], kEps);
+        EXPECT_NEAR(region->offset[RegionAttachment::URY], old->offset[flipped ? RegionAttachment::BRY : RegionAttachment::URY], kEps);
+        EXPECT_FLOAT_EQ(region->uvs[RegionAttachment::URX], 1);
+        slot.setAttachment(region);
+        EXPECT_EQ(slot.getAttachment(), region);
+        slot.setAttachment(const_cast<RegionAttachment*>(old));
+    }
+}

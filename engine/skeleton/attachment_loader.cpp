@@ -7,7 +7,7 @@ namespace skel {
 
 void AttachmentLoader::configureAttachment(Attachment&) {}
 
-std::unique_ptr<Attachment> AtlasAttachmentLoader::newAttachment(const Skin&, AttachmentType type,
+std::unique_ptr<Attachment> AtlasAttachmentLoader::newAttachment(const Skin*, AttachmentType type,
                                                                  const std::string& name, const std::string& path,
                                                                  std::string* error) {
     if (type == AttachmentType::BoundingBox) return std::make_unique<BoundingBoxAttachment>(name);

@@ -307,7 +307,7 @@ private:
             return true;
         }
         std::string loaderError;
-        out = _loader.newAttachment(skin, type, name, path, &loaderError);
+        out = _loader.newAttachment(&skin, type, name, path, &loaderError);
         if (!out) {
             if (!loaderError.empty()) return failed(where + ": " + loaderError);
             return true;
