@@ -146,7 +146,8 @@ TEST(SkeletonAtlas, TextVariantsTable) {
         EXPECT_EQ(atlas->getRegions().size(), c.regions) << c.name;
         EXPECT_EQ(atlas->getPages()[0]->name, "p.png") << c.name;
     }
-    const AtlasRegion* r = fromText(crlf)->findRegion("r");
+    auto crlfAtlas = fromText(crlf);
+    const AtlasRegion* r = crlfAtlas->findRegion("r");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->width, 4);
     EXPECT_FLOAT_EQ(r->u2, 0.5f);
