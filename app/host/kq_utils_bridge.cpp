@@ -8,7 +8,7 @@
 #include "engine/event/event_dispatcher.h"
 #include "engine/host/host.h"
 #include "engine/image/texture_cache.h"
-#include "engine/io/plist.h"
+#include "engine/io/value.h"
 #include "engine/io/user_default.h"
 #include "engine/scene/director.h"
 #include "toolkit/utils/kq_utils.h"
