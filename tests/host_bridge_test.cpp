@@ -92,7 +92,7 @@ TEST_F(HostBridge, DispatchOfHostCallbacks) {
         E all = r.atOnce;
         all.insert(all.end(), r.after100ms.begin(), r.after100ms.end());
         EXPECT_EQ(events, all);
-        EXPECT_EQ(answers, r.reachesCallback ? std::vector<Answer>{{r.value, r.text}} : std::vector<Answer>{});
+        EXPECT_EQ(answers, (r.reachesCallback ? std::vector<Answer>{{r.value, r.text}} : std::vector<Answer>{}));
         KQUtils::clearActionCallback();
     }
 }
