@@ -1,6 +1,6 @@
 // Common: the app's shortcuts to the banner and interstitial requests.
 #include "app/common/common.h"
-#include "app/config/config_data_template.h"
+#include "app/config/config_records.h"
 #include "toolkit/utils/kq_utils.h"
 
 engine::Size Common::getAdsSize() { return KQUtils::getAdsSize('5'); }
