@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/common/common.h"
+#include "app/config/config_records.h"
 #include "app/host/kq_host_answer.h"
 #include "engine/base/clock.h"
 #include "engine/host/desktop_host.h"
@@ -68,7 +69,7 @@ TEST_F(HostActions, EveryOperationSendsItsChannelActionAndText) {
     // clang-format off
     const std::vector<Row> rows = {
         {"openURL", [] { KQUtils::openURL("http://a.example"); }, C::Void, 1, 0, "http://a.example"},
-        {"openURLOrHomePage", [] { KQUtils::openURLOrHomePage(nullptr); }, C::Void, 1, 0, "https://www.kqplay.example/"},
+        {"openURLOrHomePage", [] { KQUtils::openURLOrHomePage(nullptr); }, C::Void, 1, 0, "https://www.kqplay.com/"},
         {"sendEMail", [] { KQUtils::sendEMail("a@b.example", nullptr, "body", nullptr); }, C::Void, 2, 0, "a@b.example||body|"},
         {"showMessageYesNo", [] { KQUtils::showMessageYesNo("q?", 4, noCallback); }, C::Callback, 3, 4, "q?"},
         {"showMessageYesNo titled", [] { KQUtils::showMessageYesNo("T", "M", 4, noCallback); }, C::Callback, 3, 4, "T|M"},
@@ -144,19 +145,20 @@ TEST_F(HostActions, EveryOperationSendsItsChannelActionAndText) {
 }
 
 TEST_F(HostActions, TheBannerOfCommonAndItsLastPlacement) {
+    CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem("Google:GOOGLE_ADS_ID");
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(row->value.empty());
     Common::showAds(true);
     HostCall top = only();
     EXPECT_EQ(top.action, 12);
     // Type 5, x -2, y -1, no size, the ad id from the common table, no offset.
-    ASSERT_EQ(top.text.rfind("5,-2,-1,0,0,", 0), 0u) << top.text;
-    ASSERT_GT(top.text.size(), std::string("5,-2,-1,0,0,,0,0").size()) << "the ad id is missing";
-    EXPECT_EQ(top.text.substr(top.text.size() - 4), ",0,0");
+    EXPECT_EQ(top.text, "5,-2,-1,0,0," + row->value + ",0,0");
     EXPECT_EQ(KQUtils::getAdsLastPosY(), -1);
     Common::showAds();  // again at the top
     EXPECT_EQ(only().text, top.text);
     Common::showAds(false);
     HostCall bottom = only();
-    EXPECT_EQ(bottom.text.rfind("5,-2,-2,", 0), 0u);
+    EXPECT_EQ(bottom.text, "5,-2,-2,0,0," + row->value + ",0,0");
     Common::showAds();  // stays at the bottom
     EXPECT_EQ(only().text, bottom.text);
 }

@@ -9,7 +9,7 @@
 
 namespace {
 
-const char* const kHomePage = "https://www.kqplay.example/";
+const char* const kHomePage = "https://www.kqplay.com/";
 
 using T = KQHostText;
 
