@@ -10,7 +10,8 @@
 
 #include "app/host/kq_utils_timer.h"
 #include "engine/event/event_dispatcher.h"
-#include "engine/event/event_listener_custom.h"
+#include "engine/event/event.h"
+#include "engine/event/event_listener.h"
 #include "engine/host/desktop_host.h"
 #include "engine/io/user_default.h"
 #include "engine/io/value.h"
@@ -36,7 +37,9 @@ protected:
     void listen(const std::string& name) {
         auto* listener = EventListenerCustom::create(name, [this, name](EventCustom* event) {
             auto* value = static_cast<Value*>(event->getUserData());
-            events.emplace_back(name, value ? value->asString() : std::string("<no value>"));
+            ASSERT_NE(value, nullptr);
+            EXPECT_EQ(event->getValue(), value->asString());
+            events.emplace_back(name, value->asString());
         });
         Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
     }

@@ -45,8 +45,10 @@ const bool s_receiverRegistered = [] {
 
 std::string textOf(const char* text) { return text ? text : ""; }
 
+// Host events carry their data twice: as the event's text value and as an engine value
+// (the user data), which stays valid while the listeners run.
 void postValueEvent(const std::string& name, engine::Value value) {
-    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(name, &value);
+    engine::Director::getInstance()->getEventDispatcher()->dispatchCustomEvent(name, value.asString(), &value);
 }
 
 // The more-games events: posted 0.1 s after the host's answer, as the host expects.
