@@ -13,6 +13,7 @@
 #include "engine/host/desktop_host.h"
 #include "engine/io/user_default.h"
 #include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
 #include "support/test_support.h"
 #include "toolkit/utils/kq_utils.h"
 
@@ -283,7 +284,7 @@ TEST(HostAnswer, MalformedAnswersGiveTheDefaults) {
         {"{,}", true, 0, 0},           {"{a,b}", true, 0, 0},            {"{nan,inf}", true, 0, 0},
         {"{1e30,5}", true, 0, 5},      {"{320}", false, 0, 0},           {"{320", false, 0, 0},
         {"", false, 0, 0},             {"{", false, 0, 0},               {",}", false, 0, 0},
-        {",,", true, 0, 0},            {"{7,8,9}", true, 7, 8},
+        {",,", false, 0, 0},           {",,,", true, 0, 0},            {"{7,8,9}", true, 7, 8},
     };
     for (const PairRow& r : pairs) {
         SCOPED_TRACE(r.answer);

@@ -33,6 +33,12 @@ protected:
         host = DesktopHost::install();
     }
     void step(float dt = 1.0f / 60) { Director::getInstance()->step(dt); }
+    // The bridge's timer, scheduled between frames, starts its count in the first step and
+    // runs in the second: the answer reaches the callback then.
+    void tick() {
+        step();
+        step();
+    }
     // Records the custom events of a name with the value they carry.
     void listen(const std::string& name) {
         auto* listener = EventListenerCustom::create(name, [this, name](EventCustom* event) {
@@ -107,24 +113,27 @@ TEST_F(HostBridge, ValueFifteenOnlyPurgesAndSixteenEndsTheApp) {
     EXPECT_FALSE(Director::getInstance()->isEnded());
     EXPECT_TRUE(answers.empty());
     KQUtils::onNativeCallback(0, "", 16);
+    step();
     EXPECT_TRUE(Director::getInstance()->isEnded());
 }
 
 TEST_F(HostBridge, PendingCallbackTakesOnlyItsOwnAnswerOnce) {
     ask(3);
     KQUtils::onNativeCallback(1, "other", 27);  // another action: not for this callback
-    step();
+    tick();
     EXPECT_TRUE(answers.empty());
     KQUtils::onNativeCallback(1, "first", 3);
+    step();
     KQUtils::onNativeCallback(2, "second", 3);  // before the tick: replaces the first
     KQUtils::onNativeCallback(9, "late other", 45);
     KQUtils::onNativeCallback(0, "", 68);  // handled at once, in between
+    EXPECT_TRUE(answers.empty());
     step();
     EXPECT_EQ(answers, (std::vector<Answer>{{2, "second"}}));
     // Delivered once: a later answer of the same action finds no callback.
     KQUtils::onNativeCallback(3, "again", 3);
-    step();
-    step();
+    tick();
+    tick();
     EXPECT_EQ(answers.size(), 1u);
     EXPECT_EQ(KQUtils::getLastActionCallbackType(), 3);
 }
@@ -134,7 +143,7 @@ TEST_F(HostBridge, NewRequestsReplaceThePendingCallback) {
     KQUtils::callaction_void_callback(3, 0, "q", [&](int, const char* t) { old.push_back(t); });
     ask(3);  // replaces it
     KQUtils::onNativeCallback(1, nullptr, 3);  // a null text arrives as ""
-    step();
+    tick();
     EXPECT_TRUE(old.empty());
     EXPECT_EQ(answers, (std::vector<Answer>{{1, ""}}));
 
@@ -143,7 +152,7 @@ TEST_F(HostBridge, NewRequestsReplaceThePendingCallback) {
     KQUtils::showMessage("note");
     KQUtils::onNativeCallback(1, "yes", 3);
     KQUtils::onNativeCallback(1, "ok", 7);
-    step();
+    tick();
     EXPECT_EQ(answers.size(), 1u);
     EXPECT_EQ(KQUtils::getLastActionCallbackType(), 7);
 
@@ -154,9 +163,9 @@ TEST_F(HostBridge, NewRequestsReplaceThePendingCallback) {
         ask(27);
     });
     KQUtils::onNativeCallback(5, "pic", 30);
-    step();
+    tick();
     KQUtils::onNativeCallback(2, "button", 27);
-    step();
+    tick();
     EXPECT_EQ(answers, (std::vector<Answer>{{5, "pic"}, {2, "button"}}));
 
     // Cleared by hand: nothing runs.
@@ -164,7 +173,7 @@ TEST_F(HostBridge, NewRequestsReplaceThePendingCallback) {
     ask(3);
     KQUtils::clearActionCallback();
     KQUtils::onNativeCallback(1, "yes", 3);
-    step();
+    tick();
     EXPECT_TRUE(answers.empty());
 }
 
@@ -172,8 +181,8 @@ TEST_F(HostBridge, ScriptedHostAnswersReachTheCallback) {
     host->setCallbackReply(3, 1, "yes", 2);
     KQUtils::showMessageYesNo("Quit?", 0, [this](int value, const char* text) { answers.emplace_back(value, text); });
     step();
+    step();  // the host answers at the start of this step; the bridge's timer starts counting
     EXPECT_TRUE(answers.empty());
-    step();  // the host answers at the start of this step; the tick delivers it in the same step
     step();
     EXPECT_EQ(answers, (std::vector<Answer>{{1, "yes"}}));
 }

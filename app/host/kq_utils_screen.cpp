@@ -1,5 +1,6 @@
 // KQUtils: design units to the host's screen pixels, through the engine view.
 #include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
 #include "toolkit/utils/kq_utils.h"
 
 namespace {
