@@ -13,8 +13,12 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/event/event.h"
+#include "engine/event/event_dispatcher.h"
+#include "engine/event/event_listener.h"
 #include "engine/host/host.h"
 #include "engine/host/jni_host.h"
+#include "engine/scene/director.h"
 
 using engine::Host;
 using namespace std::string_literals;
@@ -27,7 +31,7 @@ using Callback = std::tuple<int, std::string, int>;
 // A VM can be made once per process; ctest runs every case in a process of its own.
 class HostJni : public ::testing::Test {
 protected:
-    void startVm(const char* variant) {
+    void startVm(const char* variant, bool ownReceiver = true) {
         std::string classPath = std::string("-Djava.class.path=") + KQ_JAVA_CLASSES + "/" + variant;
         std::string libraryPath = std::string("-Djava.library.path=") + KQ_LIBRARY_DIR;
         std::vector<JavaVMOption> options(3);
@@ -47,7 +51,8 @@ protected:
         // The first static lookup initialises the class, which loads the library.
         _take = _env->GetStaticMethodID(_class, "takeCalls", "()Ljava/lang/String;");
         ASSERT_NE(_take, nullptr);
-        Host::setReceiver([this](int value, const char* text, int action) { _callbacks.emplace_back(value, text, action); });
+        if (ownReceiver)
+            Host::setReceiver([this](int value, const char* text, int action) { _callbacks.emplace_back(value, text, action); });
     }
 
     // What the Java side recorded since the last call.
@@ -116,6 +121,19 @@ TEST_F(HostJni, CallbacksComeBackThroughTheNativeEntry) {
     EXPECT_EQ(takeCalls(), "callback|3|7|yes?\ncallback|77|1|x");
     std::vector<Callback> expected{{70, "answer:yes?", 3}, {10, "", 77}, {5, "rhMoreGameEvent,show", 56}, {15, "", 16}};
     EXPECT_EQ(_callbacks, expected);
+}
+
+// The library's own entry is in the shared library and hears the host from its loading on.
+TEST_F(HostJni, TheLibraryEntryDispatchesHostEvents) {
+    startVm("full", false);
+    ASSERT_TRUE(Host::hasReceiver());
+    std::vector<std::string> values;
+    auto* listener = engine::EventListenerCustom::create(
+        "kqtest", [&](engine::EventCustom* event) { values.push_back(event->getValue()); });
+    engine::Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    fire(0, "kqtest,42", 56);
+    fire(0, "kqtest", 56);
+    EXPECT_EQ(values, std::vector<std::string>{"42"});
 }
 
 TEST_F(HostJni, MissingMethodsSendNothingAndAnswerNothing) {
