@@ -345,6 +345,7 @@ TEST(HostScreen, ConversionsWithAViewportOrigin) {
         EXPECT_FLOAT_EQ(KQUtils::runtime2DesignH(10 * r.scale), 10);
         // The right-edge alignment keeps a point's distance from the right screen edge.
         EXPECT_FLOAT_EQ(r.frameW - KQUtils::design2RuntimeX(1000 - 50, KQAlignmentRightTop), 50 * r.scale);
+        Director::getInstance()->step(0);  // drains the pool, which holds the replaced view
     }
 }
 
