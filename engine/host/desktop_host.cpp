@@ -2,23 +2,12 @@
 
 #include <utility>
 
-#include "engine/base/log.h"
-
-#if __has_include("engine/scene/director.h")
 #include "engine/scene/director.h"
-#define KQ_HOST_HAS_DIRECTOR 1
-#endif
 
 namespace engine {
 namespace {
 
-unsigned currentFrame() {
-#ifdef KQ_HOST_HAS_DIRECTOR
-    return Director::getInstance()->getTotalFrames();
-#else
-    return 0;
-#endif
-}
+unsigned currentFrame() { return Director::getInstance()->getTotalFrames(); }
 
 }  // namespace
 
@@ -150,7 +139,6 @@ void DesktopHost::enqueue(int value, int action, const std::string& text, unsign
 }
 
 void DesktopHost::postDelivery() {
-#ifdef KQ_HOST_HAS_DIRECTOR
     {
         std::lock_guard<std::mutex> lock(_mutex);
         if (_deliveryPosted) return;
@@ -160,7 +148,6 @@ void DesktopHost::postDelivery() {
     Director::getInstance()->runOnMainThread([this, alive] {
         if (alive.lock()) deliverDue();
     });
-#endif
 }
 
 size_t DesktopHost::deliverDue() {
