@@ -168,11 +168,15 @@ TEST_F(HostBridge, NewRequestsReplaceThePendingCallback) {
     tick();
     EXPECT_EQ(answers, (std::vector<Answer>{{5, "pic"}, {2, "button"}}));
 
-    // Cleared by hand: nothing runs.
+    // Cleared by hand, before or after the answer came: nothing runs.
     answers.clear();
     ask(3);
     KQUtils::clearActionCallback();
     KQUtils::onNativeCallback(1, "yes", 3);
+    tick();
+    ask(3);
+    KQUtils::onNativeCallback(1, "yes", 3);
+    KQUtils::clearActionCallback();
     tick();
     EXPECT_TRUE(answers.empty());
 }

@@ -154,7 +154,11 @@ bool KQUtils::handleActionCallback() {
     }
 }
 
-void KQUtils::clearActionCallback() { s_pendingCallback = nullptr; }
+// Also drops an answer already matched and waiting for the tick: nothing runs after a clear.
+void KQUtils::clearActionCallback() {
+    s_pendingCallback = nullptr;
+    s_delivery = Delivery();
+}
 
 int KQUtils::getLastActionCallbackType() { return s_lastCallbackAction; }
 
