@@ -13,10 +13,12 @@
 #include "engine/event/event.h"
 #include "engine/event/event_listener.h"
 #include "engine/host/desktop_host.h"
+#include "engine/image/texture_cache.h"
 #include "engine/io/user_default.h"
 #include "engine/io/value.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scheduler.h"
+#include "support/gl_support.h"
 #include "support/test_support.h"
 #include "toolkit/utils/kq_utils.h"
 
@@ -107,8 +109,17 @@ TEST_F(HostBridge, DispatchOfHostCallbacks) {
 }
 
 TEST_F(HostBridge, ValueFifteenOnlyPurgesAndSixteenEndsTheApp) {
+    ASSERT_NE(kqtest::makeGLContext(8, 8), nullptr);
+    Texture2D* held = kqtest::solidTexture("held", 2, 2, Color4B(255, 0, 0, 255));
+    kqtest::solidTexture("unused", 2, 2, Color4B(0, 255, 0, 255));
+    held->retain();
+    step();  // the pool lets go of both
+    ASSERT_NE(TextureCache::getInstance()->getTextureForKey("unused"), nullptr);
     ask(16);
     KQUtils::onNativeCallback(15, "", 16);
+    EXPECT_EQ(TextureCache::getInstance()->getTextureForKey("unused"), nullptr);
+    EXPECT_EQ(TextureCache::getInstance()->getTextureForKey("held"), held);
+    held->release();
     step();
     EXPECT_FALSE(Director::getInstance()->isEnded());
     EXPECT_TRUE(answers.empty());
