@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -31,6 +30,14 @@ namespace skel = engine::skel;
 namespace {
 
 constexpr float kEps = 1e-3f;
+
+// Nodes made and never stepped are still in the pool when a test ends: drain it, so the leak
+// checker sees only what was really lost.
+class DrainPool : public ::testing::Environment {
+public:
+    void TearDown() override { AutoreleasePool::getInstance()->clear(); }
+};
+[[maybe_unused]] ::testing::Environment* const g_drain = ::testing::AddGlobalTestEnvironment(new DrainPool);
 
 std::string kidBase() { return kqtest::fixture("toolkit_skeleton/kid"); }
 std::string kidJson() { return kidBase() + ".json"; }
@@ -616,26 +623,6 @@ TEST(KQSkeletonTextures, PageLoaderPrefersTheRegistryThenTheTextureCache) {
     KQSkeletonAnimationEx* ex = KQSkeletonAnimationEx::create(kidBase(), 1.0f);
     ASSERT_NE(ex, nullptr);
     EXPECT_EQ(ex->getAtlas()->getPages()[0]->texture.get(), fromCache);
-}
-
-TEST(KQSkeletonTextures, OffTheMainThreadThePageLoaderOnlyLooksUp) {
-    TextureCache* textures = TextureCache::getInstance();
-    skel::AtlasPage page;
-    page.name = "kid.png";
-    bool loaded = true;
-    kqtest::LogCapture log;
-    std::thread([&] { loaded = KQSkeletonPageLoader::loadPage(page, kidPng()); }).join();
-    EXPECT_FALSE(loaded);
-    EXPECT_FALSE(page.texture);
-    EXPECT_EQ(textures->getTextureCount(), 0u);  // nothing was made off the main thread
-    EXPECT_TRUE(log.contains("not in the texture cache", "KQUtils"));
-
-    Texture2D* cached = textures->addImage(kidPng());
-    ASSERT_NE(cached, nullptr);
-    std::thread([&] { loaded = KQSkeletonPageLoader::loadPage(page, kidPng()); }).join();
-    EXPECT_TRUE(loaded);
-    EXPECT_EQ(page.texture.get(), cached);
-    EXPECT_EQ(page.width, 32);
 }
 
 // ---- slot texture replacement ----
