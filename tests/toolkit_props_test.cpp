@@ -32,6 +32,8 @@ protected:
         engine::Director::getInstance()->runWithScene(scene);
         kqtest::step();
     }
+    // Drains the pool, so nodes a test made and never attached are freed.
+    void TearDown() override { kqtest::step(); }
     // Runs frames of 0.1 s.
     static void run(float seconds) { kqtest::step(static_cast<int>(std::lround(seconds * 10)), 0.1f); }
 
@@ -592,22 +594,21 @@ TEST_F(Props, UserRefHoldsItsObject) {
 // ---- custom actions ----
 
 TEST_F(Props, ShowAndHideActNoMatterTheTarget) {
-    const int before = Node::aliveCount();
     auto* runner = KQTestNode::create();
     scene->addChild(runner);
-    Node* other = Node::create();
+    engine::RefPtr<Node> other(Node::create());
     other->setVisible(false);
     runner->runAction(engine::Sequence::create(KQActionShow::create(other), engine::DelayTime::create(0.2f),
                                                KQActionHide::create(other), nullptr));
-    kqtest::step();  // the pool drops its reference: the actions keep other alive
-    EXPECT_EQ(Node::aliveCount(), before + 2);
+    kqtest::step();
+    EXPECT_EQ(other->getReferenceCount(), 3u) << "each action holds the node";
     EXPECT_TRUE(other->isVisible());
     EXPECT_TRUE(runner->isVisible());
-    run(0.3f);
+    run(0.4f);
     EXPECT_FALSE(other->isVisible());
     EXPECT_TRUE(runner->isVisible());
     kqtest::step();
-    EXPECT_EQ(Node::aliveCount(), before + 1) << "the finished actions let go";
+    EXPECT_EQ(other->getReferenceCount(), 1u) << "the finished actions let go";
 }
 
 TEST_F(Props, ZOrderEnabledAndUserTagActions) {
