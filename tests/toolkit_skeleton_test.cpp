@@ -993,3 +993,21 @@ TEST(KQSkeletonPixels, PatchRefusesWrongSizesKindsAndFormats) {
     atlas.reset();
     other->release();
 }
+
+TEST(KQSkeletonPixels, ReplacedSlotShowsItsPictureOnTheScreen) {
+    ASSERT_NE(kqtest::attachScreen(200, 200, 200, 200), nullptr);
+    KQSkeletonAnimation* node = makeKid();
+    ASSERT_NE(node, nullptr);
+    node->setPosition(50, 50);
+    run(node);
+    // Inside the body attachment (20 x 10 turned 30 around (14, 27)), clear of the other slots.
+    const int x = 50 + 19, y = 50 + 30;
+    step(0);
+    EXPECT_TRUE(kqtest::near(kqtest::readScreen().at(x, y), kRed)) << kqtest::describe(kqtest::readScreen().at(x, y));
+    node->setSlotTexture("body", kqtest::solidTexture("cyan", 4, 4, kCyan));
+    step(0);
+    EXPECT_TRUE(kqtest::near(kqtest::readScreen().at(x, y), kCyan)) << kqtest::describe(kqtest::readScreen().at(x, y));
+    node->clearSlotTexture("body");
+    step(0);
+    EXPECT_TRUE(kqtest::near(kqtest::readScreen().at(x, y), Color4B(0, 0, 0, 255)));
+}
