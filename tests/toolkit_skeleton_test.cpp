@@ -96,13 +96,23 @@ TEST(KQSkeleton, ReversePlayStartsJustBeforeTheEndAndRunsBackwards) {
         SCOPED_TRACE(loop ? "looping" : "once");
         KQSkeletonAnimation* node = makeKid();
         ASSERT_NE(node, nullptr);
-        run(node);
+        Scene* scene = run(node);
+        Node* bound = Node::create();
+        scene->addChild(bound);
+        node->bindNodeToBone(bound, "body");
+        node->setSlotOpacity("arm", 0);
+        node->slotFadeIn("arm", 1);
         skel::TrackEntry* entry = node->playAnimationReverse("clip", loop);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(node->getTimeScale(), -1);
         EXPECT_NEAR(entry->getTime(), loop ? 9999.99f : 0.99f, 2e-3f);
         skel::Bone* body = node->findBone("body");
         EXPECT_NEAR(body->x, 9.9f, 0.02f);  // the clip moves body x from 0 to 10 over 1 s
+        // Bound nodes follow at once; the jump does not run the slot fades.
+        EXPECT_NEAR(bound->getPositionX(), 10 + 10 + 9.9f, 0.02f);
+        EXPECT_EQ(node->getSlotOpacity("arm"), 0);
+        EXPECT_EQ(node->getSlotFadeCount(), 1u);
+        node->clearSlotFadeTo();
         step(0.5f);
         EXPECT_NEAR(body->x, 4.9f, 0.02f);
         EXPECT_EQ(node->isAnimationLoop(0), loop);
