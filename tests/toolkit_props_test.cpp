@@ -779,3 +779,22 @@ TEST_F(Props, CloneCopiesPlainSprites) {
     EXPECT_TRUE(nineCopy->isScale9Enabled());
     EXPECT_EQ(nineCopy->getLocalZOrder(), 2);
 }
+
+#if __has_include("engine/audio/audio_engine.h")
+#include "engine/audio/audio_engine.h"
+
+TEST_F(Props, StopEffectActionStopsTheSound) {
+    kqtest::TempDir dir;
+    kqtest::writeFile(dir.file("loop.raw"), "not a known format");
+    int id = engine::AudioEngine::play2d(dir.file("loop.raw"), true);
+    ASSERT_GE(id, 1);
+    auto* n = KQTestNode::create();
+    scene->addChild(n);
+    n->runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
+                                          KQActionStopEffect::create(static_cast<unsigned>(id)), nullptr));
+    run(0.1f);
+    EXPECT_EQ(engine::AudioEngine::getState(id), engine::AudioEngine::AudioState::PLAYING);
+    run(0.3f);
+    EXPECT_NE(engine::AudioEngine::getState(id), engine::AudioEngine::AudioState::PLAYING);
+}
+#endif
