@@ -10,10 +10,12 @@
 #include "engine/base/clock.h"
 #include "engine/base/random.h"
 #include "engine/io/file_utils.h"
+#include "engine/nodes/particle_system.h"
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
 #include "support/gestures.h"
+#include "support/kq_hosts.h"
 #include "support/test_support.h"
 #include "toolkit/utils/kq_utils.h"
 
@@ -504,4 +506,32 @@ TEST_F(KQUtilsNodes, ShowSceneReplacesTheRunningScene) {
     KQUtils::showScene(faded, 0.4f);
     kqtest::step(40);
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), faded);
+}
+
+TEST_F(KQUtilsNodes, PlayParticleCentresInItsParent) {
+    const std::string file = kqtest::fixture("plist/particle.plist");
+    engine::Node* plain = named(scene, "plain");
+    plain->setContentSize(engine::Size(200, 100));
+    engine::ParticleSystemQuad* p = KQUtils::playParticle(file, plain, 5, true, true, Vec2(1, 1), 2, 30);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getParent(), plain);
+    EXPECT_EQ(p->getPosition(), Vec2(100, 50));
+    EXPECT_EQ(p->getLocalZOrder(), 5);
+    EXPECT_EQ(p->getName(), file);
+    EXPECT_EQ(p->getScale(), 2);
+    EXPECT_EQ(p->getRotation(), 30);
+    EXPECT_TRUE(p->isAutoRemoveOnFinish());
+
+    auto* framed = kqtest::KQTestNode::create(engine::Size(40, 60));
+    framed->setCustomizeTouchRect(engine::Rect(0, 0, 1, 1), true);  // not the content rectangle
+    scene->addChild(framed);
+    p = KQUtils::playParticle(file, framed, 0, false, true, Vec2::ZERO, 1, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getPosition(), Vec2(20, 30)) << "the framework node's content rectangle";
+    p = KQUtils::playParticle(file, framed, 0, false, false, Vec2(7, 8), 1, 0);
+    EXPECT_EQ(p->getPosition(), Vec2(7, 8));
+
+    EXPECT_EQ(KQUtils::playParticle(kqtest::fixture("plist/missing.plist"), plain, 0, true, true, Vec2::ZERO, 1, 0),
+              nullptr);
+    EXPECT_EQ(KQUtils::playParticle(file, nullptr, 0, true, true, Vec2::ZERO, 1, 0), nullptr);
 }
