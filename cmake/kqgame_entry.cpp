@@ -1,6 +1,6 @@
 // The shared library the host application loads. Its exported entry points (the native
 // callback of the host bridge) live in the engine and app libraries.
-#include "toolkit/utils/kq_utils.h"
+#include "app/host/kq_utils_host.h"
 
 extern "C" __attribute__((visibility("default"))) const char* kq_library_version() { return "0.1.0"; }
 

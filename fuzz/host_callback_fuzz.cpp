@@ -13,7 +13,7 @@
 #include "engine/host/utf16.h"
 #include "engine/io/user_default.h"
 #include "engine/scene/director.h"
-#include "toolkit/utils/kq_utils.h"
+#include "app/host/kq_utils_host.h"
 
 namespace {
 

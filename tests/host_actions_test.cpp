@@ -15,7 +15,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"
 #include "support/test_support.h"
-#include "toolkit/utils/kq_utils.h"
+#include "app/host/kq_utils_host.h"
 
 using namespace engine;
 

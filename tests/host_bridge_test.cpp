@@ -20,7 +20,7 @@
 #include "engine/scene/scheduler.h"
 #include "support/gl_support.h"
 #include "support/test_support.h"
-#include "toolkit/utils/kq_utils.h"
+#include "app/host/kq_utils_host.h"
 
 using namespace engine;
 

@@ -1,16 +1,17 @@
 // The host's volume answers (actions 94, 76 and 95) over the audio engine.
 #include <gtest/gtest.h>
 
-#if __has_include("engine/audio/audio_engine.h")
+#if __has_include("engine/audio/audio_engine.h") && __has_include("app/sound/kq_audio.h")
 #include <string>
 #include <vector>
 
+#include "app/host/kq_utils_host.h"
+#include "app/sound/kq_audio.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/base/clock.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
 #include "engine/scene/director.h"
-#include "toolkit/utils/kq_utils.h"
 
 using engine::AudioEngine;
 

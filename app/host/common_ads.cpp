@@ -1,7 +1,7 @@
 // Common: the app's shortcuts to the banner and interstitial requests.
 #include "app/common/common.h"
 #include "app/config/config_records.h"
-#include "toolkit/utils/kq_utils.h"
+#include "app/host/kq_utils_host.h"
 
 engine::Size Common::getAdsSize() { return KQUtils::getAdsSize('5'); }
 

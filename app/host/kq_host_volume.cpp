@@ -4,9 +4,9 @@
 
 // The audio engine and KQUtils' music part arrive together with the audio folder; until
 // that folder is in the tree the host's volume answers are only logged.
-#if __has_include("engine/audio/audio_engine.h")
+#if __has_include("engine/audio/audio_engine.h") && __has_include("app/sound/kq_audio.h")
+#include "app/sound/kq_audio.h"
 #include "engine/audio/audio_engine.h"
-#include "toolkit/utils/kq_utils.h"
 
 void KQHostVolume::restore() {
     int music = KQUtils::getBackgroundMusicId();

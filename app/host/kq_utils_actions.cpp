@@ -5,7 +5,7 @@
 
 #include "app/host/kq_host_answer.h"
 #include "app/host/kq_host_text.h"
-#include "toolkit/utils/kq_utils.h"
+#include "app/host/kq_utils_host.h"
 
 namespace {
 

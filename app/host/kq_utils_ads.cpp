@@ -4,7 +4,7 @@
 #include "app/host/kq_host_answer.h"
 #include "app/host/kq_host_text.h"
 #include "engine/io/user_default.h"
-#include "toolkit/utils/kq_utils.h"
+#include "app/host/kq_utils_host.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/host/kq_host_answer.h"
-#include "toolkit/utils/kq_utils.h"
+#include "app/host/kq_utils_host.h"
 
 namespace {
 

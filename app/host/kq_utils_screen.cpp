@@ -1,7 +1,7 @@
 // KQUtils: design units to the host's screen pixels, through the engine view.
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"
-#include "toolkit/utils/kq_utils.h"
+#include "app/host/kq_utils_host.h"
 
 namespace {
 

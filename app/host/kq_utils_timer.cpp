@@ -4,7 +4,7 @@
 
 #include "engine/scene/director.h"
 #include "engine/scene/scheduler.h"
-#include "toolkit/utils/kq_utils.h"
+#include "app/host/kq_utils_host.h"
 
 namespace {
 

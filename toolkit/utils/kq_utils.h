@@ -1,173 +1,158 @@
 #pragma once
-// KQUtils: the static functions shared by every subsystem. One class spread over several
-// source folders: the plain utilities (toolkit/utils), the host bridge and host actions
-// (app/host), music and effect playback (audio) and screen capture each declare their part
-// here and define it in their own files.
+// KQUtils: the plain helpers every subsystem shares (time and random numbers, files and
+// folders, strings and small text formats, angles and boxes, node look-ups and
+// transforms, the click debounce by key, a one-call particle effect).
+//
+// KQUtils is a namespace that other subsystems extend from headers of their own (host
+// wrappers, sound playback, screen capture), so this header depends on the engine only.
+// Everything runs on the main thread.
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "engine/math/color.h"
 #include "engine/math/geometry.h"
 #include "engine/math/vec.h"
 
-// How a design coordinate becomes a screen pixel (design2RuntimeX/Y).
-enum KQAlignment {
-    KQAlignmentDesign = 0,      // x * scale + viewport origin: the design point itself
-    KQAlignmentLeftBottom = 1,  // x * scale: the same distance from the left (bottom) screen edge
-    KQAlignmentRightTop = 2,    // x * scale + 2 * origin: the same distance from the right (top) edge
-};
+namespace engine {
+class Node;
+class Scene;
+class TransitionScene;
+class ParticleSystemQuad;
+}  // namespace engine
 
-// Where an interstitial advertisement is asked for.
-enum KQChartboostLocation {
-    KQChartboostLocationSnapshot = 0,    // after the snapshot dialog closes
-    KQChartboostLocationPlayButton = 1,  // the play button (and start-up)
-    KQChartboostLocationAppResume = 2,   // coming back to the app
-    KQChartboostLocationHomeReturn = 3,  // returning to the home scene
-};
+namespace KQUtils {
 
-class KQUtils {
-public:
-    using ActionCallback = std::function<void(int value, const char* text)>;
+using engine::Color3B;
+using engine::Rect;
+using engine::Vec2;
 
-    // ---- Time and the click debounce ----
-    // Milliseconds of the engine's one clock.
-    static int64_t millisecond();
-    // True when more than intervalMs passed since the last true answer for key.
-    static bool canClick(const std::string& key, int64_t intervalMs);
+// A point list: separately allocated points, owned by the list.
+using CcpArray = std::vector<Vec2*>;
 
-    // ---- Host channel ----
-    // "cpp_actionvoid": the action and its text; nothing is sent when the host lacks the method.
-    static void callaction_void(int action, const char* text);
-    // "cpp_actionvoid_callback": callback becomes the pending callback (an empty one empties
-    // it); the host answers later through the native entry with the same action.
-    static void callaction_void_callback(int action, int value, const char* text, const ActionCallback& callback);
-    // "cpp_action_retstring": the host's answer, "" when it has none.
-    static std::string callaction_retstr(int action, const char* text);
-    // The native entry: every host callback (value, text, action) arrives here.
-    static void onNativeCallback(int value, const char* text, int action);
-    // Dispatch of the stored answer by its action; true when handled at once.
-    static bool handleActionCallback();
-    static void clearActionCallback();
-    static int getLastActionCallbackType();
-    // Runs fn once, delay seconds later, on the main thread.
-    static void delayExecute(float delay, const std::function<void(float)>& fn);
-    // Starts the bridge once and advances the first-run flags.
-    static void start();
-    static bool isFirstRunAfterInstall();
-    static void onAppResume(bool newSession);
-    // Runs the pending callback with the answer kept for it (the bridge timer's tick).
-    static void deliverPendingAnswer();
+// Names made by createFileList fit in buffers of this many bytes (with the zero byte).
+constexpr int kFileListNameSize = 100;
 
-    // ---- Host actions: links, mail, messages, sharing ----
-    static void openURL(const char* url);
-    // Action 1 with url, or with our own site when url is null.
-    static void openURLOrHomePage(const char* url);
-    static void sendEMail(const char* address, const char* subject, const char* body, const char* attachment);
-    static void showMessageYesNo(const char* text, int value, const ActionCallback& callback);
-    static void showMessageYesNo(const char* title, const char* message, int value, const ActionCallback& callback);
-    static void showMessage(const char* text);
-    static void showMessage(const char* title, const char* message);
-    static void showMessage3Button(const char* text, int value, const ActionCallback& callback);
-    static void showMessage3Button(const char* title, const char* message, const char* button1, const char* button2,
-                                   const char* button3, int value, const ActionCallback& callback);
-    static void facebookUploadPhoto(const char* a, const char* b, const char* c);
-    static void sharePhoto(const char* a, const char* b, const char* c);
-    static void showAwardDialog(const char* a, const char* b);
-    static void showForParentDialog(const char* a, const char* b);
-    static void showVerificationDialog(int n);
-    static void showARCamera(int value, const char* name, bool f1, bool f2, bool f3, bool f4,
-                             const ActionCallback& callback, bool f5, const char* extra);
-    static void selectPhotoFromDeviceAlbum(int value, const ActionCallback& callback, bool flag);
-    static void selectPhotoFromDeviceCamera(int value, const ActionCallback& callback, bool flag);
-    static void playVideo(const char* file, const ActionCallback& callback, const char* extra, const engine::Rect& rect1,
-                          const engine::Rect& rect2);
-    static std::string getTemporaryFolderPath();
-    static bool backPressed();
+// ---- time and random numbers ----
 
-    // ---- Host actions: advertising ----
-    static void showAds(const char* adId, char type, float x, float y, float w, float h, int alignment,
-                        const engine::Vec2& offset);
-    static void hideAds();
-    static bool isAdsVisible();
-    static bool isAdsReallyVisible();
-    // The banner's size in design units; zero when the host's answer holds no size.
-    static engine::Size getAdsSize(char type);
-    static int getAdsLastPosY();
-    static void setAdsDisabled(bool disabled);
-    static bool isAdsDisabled();
-    static void prepareAdsFullScreen(const char* id);
-    static void showAdsFullScreen();
-    static void showChartboost(int location);
-    static void showChartboost(int every, bool force, bool force2, int location);
-    static void showChartboostOnAppStartup(bool skip, bool force, bool force2, int every);
-    static void showChartboostOnAppResume(bool force, bool force2, int every);
-    static void showChartboostOnPlayButton(bool flag, bool force, bool force2, int every);
-    static void setChartboostParentControlEnabled();
-    static void showOfferwall();
-    static bool isOfferwallReady();
-    static void checkOfferwallRewardOnStartup();
+// Milliseconds of the engine's one clock.
+int64_t millisecond();
+// Seeds the 48-bit generator (drand48 family) with the current calendar time in seconds.
+void randomize();
+// 0 when n is 0, else the 48-bit generator's next value modulo n (0 to abs(n) - 1).
+int randomInt(int n);
 
-    // ---- Host actions: more games and rating ----
-    static void showMoreGameButton(float x, float y, float w, float h, const char* folder, const char* name,
-                                   int alignment, char ch);
-    static void hideMoreGameButton();
-    static void updateMoreGameData(const char* folder, bool flag, const char* appId);
-    static void setMoreGameFolder(const char* folder);
-    static void showMoreGameDialog(const char* a, const char* b);
-    static bool isMoreGameEnabled();
-    static void setMoreGameDialogClickCallbackEnabled(bool enabled);
-    static void setMoreGameEventCallbackEnabled();
-    static void checkRatingOnStartup(const char* a, const char* b, const char* url, bool flag);
-    static void promptForRating(const char* a, const char* b, const char* url, bool flag);
-    static void setRateClickCallbackEnabled(bool enabled);
+// ---- files and folders ----
 
-    // ---- Host actions: analytics, recording, notifications ----
-    // Action 43: the name followed by "," and each argument in order.
-    template <class... Args>
-    static void umengEvent(const char* name, const Args&... args) {
-        umengEventList(name, std::vector<std::string>{toText(args)...});
-    }
-    static void umengEvent0(const char* name);
-    static void umengEvent1(const char* name, const char* arg);
-    static void umengEventList(const char* name, const std::vector<std::string>& args);
-    static void talkingStartRecord(float a, float b, float c, bool flag, float d, int value,
-                                   const ActionCallback& callback);
-    static void talkingStopRecord();
-    static void talkingStartPlayLast(float x, int value, const ActionCallback& callback);
-    static void talkingStopPlaying(bool flag);
-    static void clearAllLocalNotifications();
-    static void addLocalNotification(const char* message, float seconds, bool flag, const char* extra);
+bool fileExists(const std::string& path);
+// The writable path followed by sub with a "/" at its end; missing folders are created.
+std::string getWritableFolderPath(const std::string& sub = std::string());
+std::string getCachesFolderPath(const std::string& sub = std::string());
+// The result of the remove call: 0 on success.
+int deleteFile(const std::string& path);
+// Copies from into to byte for byte. An unreadable source leaves to untouched and
+// answers false.
+bool copyFile(const std::string& from, const std::string& to);
+// Up to and including the last "/"; "" without one.
+std::string getFilePath(const std::string& path);
+// After the last "/"; the whole path without one.
+std::string getFileName(const std::string& path);
+// The leading integer of the file name without its extension; -1 without "/" or ".".
+int getFileNameNo(const std::string& path);
+std::string removeFileSuffix(const std::string& path, const std::string& suffix);
+std::string addFileSuffix(const std::string& path, const std::string& suffix, const std::string& extra);
+std::string addFileSuffix(const std::string& path, const std::string& suffix, int n);
+// count names prefix + (first + i) zero-padded to digits + ".png", each in a buffer of
+// kFileListNameSize bytes (longer names are cut). Free with deleteFileList.
+char** createFileList(const std::string& prefix, int count, int first, int digits);
+void deleteFileList(char** list, int count);
+// prefix + number zero-padded to digits + extension (".png" when extension is null).
+std::string createFileName(const std::string& prefix, int number, int digits, const char* extension = nullptr);
+// prefix + a + "-" + b + ".png", both zero-padded to digits.
+std::string createFileNameSuffix(const std::string& prefix, int a, int b, int digits);
+// Local time "%Y%m%d%H%M%S" and date "%Y%m%d" of the engine's date source.
+std::string getSystemYMDHMS();
+std::string getSystemYMD();
 
-    // ---- Host actions: device facts ----
-    static std::string getDeviceType();
-    static std::string getPlatformStoreName();
-    static bool isNetworkAvailable();
-    static bool isWifiNetworkAvailable();
-    static int64_t getSystemUptime();
-    static bool isIPhone5();
-    static bool isSmallScreen();
-    static bool isLowPerformanceDevice();
-    static bool isIosLowPerformanceDevice();
-    static bool isIosLowPerformanceDeviceIPad2();
-    static bool isIosLowPerformanceDeviceIPad2Mini1();
-    static int getDeviceOSVersion();
-    static std::string getDeviceOSFullname();
-    static std::string getDeviceOrientation();
-    static std::string getStatusBarOrientation();
-    static bool isIosRetina();
-    static int getIOSDisplayScaleTimes();
-    static std::string getDeviceTypeForAnalytics();
+// ---- strings ----
 
-    // ---- Design units and screen pixels (the engine view's viewport and scale) ----
-    static float design2RuntimeX(float x, int alignment);
-    static float design2RuntimeY(float y, int alignment);
-    static float design2RuntimeW(float w);
-    static float design2RuntimeH(float h);
-    static float runtime2DesignW(float w);
-    static float runtime2DesignH(float h);
+bool equals(const std::string& a, const std::string& b);
+bool equals(const char* a, const char* b);
+bool startWith(const std::string& text, const std::string& prefix);
+bool endWith(const std::string& text, const std::string& suffix);
+// Replaces the first occurrence; true when one was replaced. An empty from replaces nothing.
+bool replace(std::string& text, const std::string& from, const std::string& to);
+std::string replace(const char* text, const char* from, const char* to);
+// Replaces until no occurrence is left; when to contains from, every occurrence of the
+// original text is replaced once instead (repeating would never end). True when any
+// replacement happened.
+bool replaceAll(std::string& text, const std::string& from, const std::string& to);
+std::string replaceAll(const char* text, const char* from, const char* to);
+// Appends value in decimal, zero-padded to width digits.
+void stringAddInt(std::string& text, int value, int width);
+std::string stringAddInt(const char* text, int value, int width);
+// Splits at any of the delimiter characters; a run of them separates like one, a leading
+// one gives an empty first piece, no empty last piece.
+void split(const std::string& text, const std::string& delimiters, std::vector<std::string>& out);
 
-private:
-    static std::string toText(const char* s) { return s ? s : ""; }
-    static std::string toText(const std::string& s) { return s; }
-};
+// ---- small text formats ----
+
+// "{x,y}": x and y read with strtod; without a comma both are left unchanged.
+void parsePositionCString(const char* text, float& x, float& y);
+void parsePositionString(const std::string& text, float& x, float& y);
+// "r|g|b" in decimal, each modulo 256; black with fewer than two "|".
+Color3B parseColorString(const std::string& text);
+// Comma-separated integers appended to out.
+void parseIntString(const std::string& text, std::vector<int>& out);
+
+// ---- angles and geometry (degrees unless named radian; y grows upwards) ----
+
+float radianToDegree(float r);
+float degreeToRadian(float d);
+float twoPointRadian(const Vec2& a, const Vec2& b);
+// Direction of a - b in [0, 2 pi), anticlockwise from the positive x axis.
+float twoPointRadianNormal(const Vec2& a, const Vec2& b);
+float twoPointDegreeNormal(const Vec2& a, const Vec2& b);
+// Angular distance in [0, 180] for differences within one turn.
+float subDegree(float a, float b);
+// Scales the rect about its centre.
+void zoomRect(Rect& rect, float f);
+Rect calculateAABBInWorld(engine::Node* node);
+Rect combineAABBInWorld(const Rect& rect, engine::Node* node);
+// The world box around every node of a null-terminated list.
+Rect combineAABBInWorld(engine::Node* node, ...);
+// Points about spacing apart on the cubic Bezier p0..p3 (curve length measured in samples steps).
+void getPointVector(std::vector<Vec2>& out, const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3,
+                    int spacing, int samples);
+CcpArray* cloneCcpArray(const CcpArray* list);
+void clearCcpArray(CcpArray* list);
+// Clears and frees the list (null allowed).
+void releaseCcpArray(CcpArray* list);
+
+// ---- nodes ----
+
+bool isVisibleInParent(engine::Node* node);
+engine::Node* findChildByTag(engine::Node* node, int tag);
+engine::Node* findChildByNameStartWith(engine::Node* node, const std::string& prefix);
+Vec2 getNodeToWorldScale(engine::Node* node);
+float getNodeToWorldRotation(engine::Node* node);
+Vec2 getNodeToWorldRotationXY(engine::Node* node);
+// Changes the anchor and keeps the node in place (rotation ignored).
+void setNodeAnchorPoint(engine::Node* node, const Vec2& anchor);
+// Changes the anchor and keeps the node in place, rotated too.
+void setNodeAnchorPoint2(engine::Node* node, const Vec2& anchor);
+engine::ParticleSystemQuad* playParticle(const std::string& file, engine::Node* parent, int z, bool autoRemove,
+                                         bool centre, const Vec2& position, float scale, float rotation);
+
+// ---- scenes ----
+
+void showScene(engine::Scene* scene, float duration);
+void showScene(engine::TransitionScene* transition);
+
+// ---- click debounce ----
+
+// True when more than intervalMs ms passed since the last true answer for key (or for the
+// first call under key); a refused call leaves the reference time unchanged.
+bool canClick(const std::string& key, int64_t intervalMs);
+
+}  // namespace KQUtils
