@@ -22,6 +22,9 @@ using namespace engine;
 
 namespace {
 
+[[maybe_unused]] ::testing::Environment* const g_leftovers =
+    ::testing::AddGlobalTestEnvironment(new kqtest::ReleaseLeftovers);
+
 struct Sounds {
     std::vector<std::string> played;
     void install() {

@@ -2,6 +2,8 @@
 
 #include "engine/image/texture_cache.h"
 #include "engine/io/file_utils.h"
+#include "engine/nodes/font_freetype.h"
+#include "engine/render/gl_program_state.h"
 #include "engine/scene/director.h"
 #include "support/gestures.h"
 #include "support/test_support.h"
@@ -21,6 +23,12 @@ engine::Scene* runScene() {
     engine::Director::getInstance()->runWithScene(scene);
     step();
     return scene;
+}
+
+void ReleaseLeftovers::TearDown() {
+    engine::AutoreleasePool::getInstance()->clear();
+    engine::GLProgramState::purgeSharedStates();
+    engine::FontFreeType::purgeCache();
 }
 
 }  // namespace kqtest
