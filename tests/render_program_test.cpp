@@ -76,7 +76,15 @@ TEST(RenderProgram, StandardHeaderGivesPrecisionAndUniformsAndBadSourcesAreNull)
     EXPECT_TRUE(kqtest::near(kqtest::readScreen().at(16, 16), Color4B(200, 100, 0, 255)))
         << kqtest::describe(kqtest::readScreen().at(16, 16));
 
+    // The same sources from files (the hue pen's shaders come this way).
+    kqtest::TempDir dir;
+    kqtest::writeFile(dir.file("tint.vsh"), vert);
+    kqtest::writeFile(dir.file("tint.fsh"), frag);
+    EXPECT_NE(GLProgram::createWithFilenames(dir.file("tint.vsh"), dir.file("tint.fsh")), nullptr);
+
     kqtest::LogCapture logs;
+    EXPECT_EQ(GLProgram::createWithFilenames(dir.file("tint.vsh"), dir.file("missing.fsh")), nullptr);
+    EXPECT_TRUE(logs.contains("cannot read shader", "engine"));
     EXPECT_EQ(GLProgram::createWithByteArrays(vert, "void main() { gl_FragColor = undefined_thing; }"), nullptr);
     EXPECT_TRUE(logs.contains("failed to compile", "engine"));
     logs.clear();

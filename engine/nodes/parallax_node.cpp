@@ -17,25 +17,19 @@ void ParallaxNode::setVisitPositionOffset(const Vec2& offset) { s_visitPosOffset
 const Vec2& ParallaxNode::getVisitPositionOffset() { return s_visitPosOffset; }
 
 void ParallaxNode::addChild(Node* child, int z, const Vec2& ratio, const Vec2& offset) {
-    if (!child) return;
+    if (!child || child->getParent()) return;
     _entries.push_back({child, ratio, offset});
     Vec2 pos = absolutePosition();
     child->setPosition(pos.x * ratio.x + offset.x, pos.y * ratio.y + offset.y);
-    Node::addChild(child, z, child->getTag());
+    Node::addChild(child, z, child->getName());
     _lastPosition = Vec2(-1e30f, -1e30f);
 }
 
-void ParallaxNode::addChild(Node* child, int z, int tag) {
-    log("ParallaxNode: child added without a ratio; it moves with the node");
-    if (!child) return;
-    child->setTag(tag);
-    addChild(child, z, Vec2(1, 1), Vec2::ZERO);
-}
-
 void ParallaxNode::addChild(Node* child, int z, const std::string& name) {
-    if (!child) return;
+    if (!child || child->getParent()) return;
+    log("ParallaxNode: child added without a ratio; it moves with the node");
     child->setName(name);
-    addChild(child, z, child->getTag());
+    addChild(child, z, Vec2(1, 1), Vec2::ZERO);
 }
 
 void ParallaxNode::removeChild(Node* child, bool cleanup) {

@@ -16,7 +16,6 @@ public:
     void addChild(Node* child, int z, const Vec2& ratio, const Vec2& offset);
     // Without a ratio a child moves with the node (ratio 1, offset 0); logged.
     using Node::addChild;
-    void addChild(Node* child, int z, int tag) override;
     void addChild(Node* child, int z, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;

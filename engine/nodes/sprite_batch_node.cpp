@@ -75,12 +75,6 @@ bool SpriteBatchNode::accepts(Node* child) const {
     return true;
 }
 
-void SpriteBatchNode::addChild(Node* child, int localZOrder, int tag) {
-    if (!accepts(child)) return;
-    static_cast<Sprite*>(child)->setBatchNode(this);
-    Node::addChild(child, localZOrder, tag);
-}
-
 void SpriteBatchNode::addChild(Node* child, int localZOrder, const std::string& name) {
     if (!accepts(child)) return;
     static_cast<Sprite*>(child)->setBatchNode(this);

@@ -32,7 +32,6 @@ public:
     size_t getQuadCount() const { return _quads.size(); }
 
     using Node::addChild;
-    void addChild(Node* child, int localZOrder, int tag) override;
     void addChild(Node* child, int localZOrder, const std::string& name) override;
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
