@@ -1,14 +1,25 @@
-// 200 figures of one 30-bone skeleton, all on one shared data object: the time of one frame
-// (animation update, pose, world transforms and the world vertices drawing needs).
+// 200 figures of one 30-bone skeleton, all on one shared data object: the time of one frame.
+// BM_SkeletonFrame200 is the runtime alone (update, pose, world transforms, the world
+// vertices drawing needs); BM_SkeletonNodeFrame200 is a whole director frame of 200 nodes
+// drawn on the headless GL context (update, visit, batching and GL draw).
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/image/image.h"
+#include "engine/image/texture2d.h"
+#include "engine/render/gl_context.h"
+#include "engine/render/renderer.h"
+#include "engine/scene/director.h"
+#include "engine/scene/gl_view.h"
+#include "engine/scene/scene.h"
 #include "engine/skeleton/animation_state.h"
 #include "engine/skeleton/atlas.h"
 #include "engine/skeleton/skeleton.h"
+#include "engine/skeleton/skeleton_animation.h"
 #include "engine/skeleton/skeleton_json.h"
 
 using namespace engine::skel;
@@ -123,5 +134,79 @@ void BM_SkeletonFrame200(benchmark::State& st) {
     st.counters["bytes/instance"] = static_cast<double>(kBones * sizeof(Bone) + kBones * sizeof(Slot) + kBones * sizeof(Slot*));
 }
 BENCHMARK(BM_SkeletonFrame200)->Unit(benchmark::kMicrosecond);
+
+// A 256x256 page of opaque grey, made without a file.
+engine::Texture2D* pageTexture() {
+    std::vector<uint8_t> pixels(256 * 256 * 4, 200);
+    auto* image = new engine::Image();
+    image->initWithRawData(pixels.data(), pixels.size(), 256, 256, true);
+    auto* texture = new engine::Texture2D();
+    texture->initWithImage(image);
+    image->release();
+    return texture;
+}
+
+// The screen, the page and 200 nodes on one data object; built once for every run.
+struct NodeScene {
+    NodeScene() {
+        setenv("EGL_PLATFORM", "surfaceless", 1);
+        engine::GLContext* context = engine::GLContext::create(960, 640);
+        if (!context) return;
+        context->retain();
+        auto* director = engine::Director::getInstance();
+        engine::GLView* view = engine::GLView::createWithRect("bench", engine::Rect(0, 0, 960, 640));
+        view->setDesignResolutionSize(960, 640, engine::ResolutionPolicy::EXACT_FIT);
+        director->setOpenGLView(view);
+        director->setGLContext(context);
+
+        engine::Texture2D* texture = pageTexture();
+        AtlasTextureLoader loader;
+        loader.load = [texture](AtlasPage& page, const std::string&) {
+            page.texture = texture;
+            return true;
+        };
+        std::string text = atlasText();
+        atlas = Atlas::createFromText(text.data(), text.size(), "", loader);
+        texture->release();
+        SkeletonJson reader(*atlas);
+        data = reader.readSkeletonData(skeletonJson());
+        if (!data) return;
+        engine::Scene* scene = engine::Scene::create();
+        for (int i = 0; i < kInstances; ++i) {
+            SkeletonAnimation* node = SkeletonAnimation::createWithData(data.get());
+            node->setPosition(static_cast<float>(40 + i % 20 * 45), static_cast<float>(40 + i / 20 * 60));
+            node->setScale(0.3f);
+            node->setMix("walk", "wave", 0.2f);
+            node->setAnimation(0, i % 2 ? "walk" : "wave", true);
+            scene->addChild(node);
+        }
+        director->runWithScene(scene);
+        director->step(0);
+        director->step(0);
+        ready = true;
+    }
+    std::unique_ptr<Atlas> atlas;
+    std::unique_ptr<SkeletonData> data;
+    bool ready = false;
+};
+
+void BM_SkeletonNodeFrame200(benchmark::State& st) {
+    static NodeScene* scene = new NodeScene();  // lives until the process ends
+    if (!scene->ready) {
+        st.SkipWithError("no GL context or skeleton");
+        return;
+    }
+    auto* director = engine::Director::getInstance();
+    auto* renderer = engine::Renderer::getInstance();
+    for (auto _ : st) {
+        renderer->clearDrawStats();
+        director->step(1.0f / 60);
+        glFinish();
+    }
+    st.counters["instances"] = kInstances;
+    st.counters["draw calls"] = static_cast<double>(renderer->getDrawnBatches());
+    st.counters["vertices"] = static_cast<double>(renderer->getDrawnVertices());
+}
+BENCHMARK(BM_SkeletonNodeFrame200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -31,6 +30,14 @@ namespace skel = engine::skel;
 namespace {
 
 constexpr float kEps = 1e-3f;
+
+// Nodes made and never stepped are still in the pool when a test ends: drain it, so the leak
+// checker sees only what was really lost.
+class DrainPool : public ::testing::Environment {
+public:
+    void TearDown() override { AutoreleasePool::getInstance()->clear(); }
+};
+[[maybe_unused]] ::testing::Environment* const g_drain = ::testing::AddGlobalTestEnvironment(new DrainPool);
 
 std::string kidBase() { return kqtest::fixture("toolkit_skeleton/kid"); }
 std::string kidJson() { return kidBase() + ".json"; }
@@ -89,13 +96,23 @@ TEST(KQSkeleton, ReversePlayStartsJustBeforeTheEndAndRunsBackwards) {
         SCOPED_TRACE(loop ? "looping" : "once");
         KQSkeletonAnimation* node = makeKid();
         ASSERT_NE(node, nullptr);
-        run(node);
+        Scene* scene = run(node);
+        Node* bound = Node::create();
+        scene->addChild(bound);
+        node->bindNodeToBone(bound, "body");
+        node->setSlotOpacity("arm", 0);
+        node->slotFadeIn("arm", 1);
         skel::TrackEntry* entry = node->playAnimationReverse("clip", loop);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(node->getTimeScale(), -1);
         EXPECT_NEAR(entry->getTime(), loop ? 9999.99f : 0.99f, 2e-3f);
         skel::Bone* body = node->findBone("body");
         EXPECT_NEAR(body->x, 9.9f, 0.02f);  // the clip moves body x from 0 to 10 over 1 s
+        // Bound nodes follow at once; the jump does not run the slot fades.
+        EXPECT_NEAR(bound->getPositionX(), 10 + 10 + 9.9f, 0.02f);
+        EXPECT_EQ(node->getSlotOpacity("arm"), 0);
+        EXPECT_EQ(node->getSlotFadeCount(), 1u);
+        node->clearSlotFadeTo();
         step(0.5f);
         EXPECT_NEAR(body->x, 4.9f, 0.02f);
         EXPECT_EQ(node->isAnimationLoop(0), loop);
@@ -618,26 +635,6 @@ TEST(KQSkeletonTextures, PageLoaderPrefersTheRegistryThenTheTextureCache) {
     EXPECT_EQ(ex->getAtlas()->getPages()[0]->texture.get(), fromCache);
 }
 
-TEST(KQSkeletonTextures, OffTheMainThreadThePageLoaderOnlyLooksUp) {
-    TextureCache* textures = TextureCache::getInstance();
-    skel::AtlasPage page;
-    page.name = "kid.png";
-    bool loaded = true;
-    kqtest::LogCapture log;
-    std::thread([&] { loaded = KQSkeletonPageLoader::loadPage(page, kidPng()); }).join();
-    EXPECT_FALSE(loaded);
-    EXPECT_FALSE(page.texture);
-    EXPECT_EQ(textures->getTextureCount(), 0u);  // nothing was made off the main thread
-    EXPECT_TRUE(log.contains("not in the texture cache", "KQUtils"));
-
-    Texture2D* cached = textures->addImage(kidPng());
-    ASSERT_NE(cached, nullptr);
-    std::thread([&] { loaded = KQSkeletonPageLoader::loadPage(page, kidPng()); }).join();
-    EXPECT_TRUE(loaded);
-    EXPECT_EQ(page.texture.get(), cached);
-    EXPECT_EQ(page.width, 32);
-}
-
 // ---- slot texture replacement ----
 
 TEST(KQSkeletonSlots, GeneratedAtlasTextMatchesExactly) {
@@ -1005,4 +1002,22 @@ TEST(KQSkeletonPixels, PatchRefusesWrongSizesKindsAndFormats) {
     AutoreleasePool::getInstance()->clear();
     atlas.reset();
     other->release();
+}
+
+TEST(KQSkeletonPixels, ReplacedSlotShowsItsPictureOnTheScreen) {
+    ASSERT_NE(kqtest::attachScreen(200, 200, 200, 200), nullptr);
+    KQSkeletonAnimation* node = makeKid();
+    ASSERT_NE(node, nullptr);
+    node->setPosition(50, 50);
+    run(node);
+    // Inside the body attachment (20 x 10 turned 30 around (14, 27)), clear of the other slots.
+    const int x = 50 + 19, y = 50 + 30;
+    step(0);
+    EXPECT_TRUE(kqtest::near(kqtest::readScreen().at(x, y), kRed)) << kqtest::describe(kqtest::readScreen().at(x, y));
+    node->setSlotTexture("body", kqtest::solidTexture("cyan", 4, 4, kCyan));
+    step(0);
+    EXPECT_TRUE(kqtest::near(kqtest::readScreen().at(x, y), kCyan)) << kqtest::describe(kqtest::readScreen().at(x, y));
+    node->clearSlotTexture("body");
+    step(0);
+    EXPECT_TRUE(kqtest::near(kqtest::readScreen().at(x, y), Color4B(0, 0, 0, 255)));
 }

@@ -12,6 +12,9 @@
 #include "engine/skeleton/skeleton.h"
 
 namespace engine {
+
+class GLProgramState;
+
 namespace skel {
 
 class Atlas;
@@ -111,6 +114,7 @@ private:
     EndListener _endListener;
     CompleteListener _completeListener;
     EventListener _eventListener;
+    GLProgramState* _glProgramState = nullptr;
 };
 
 }  // namespace skel

@@ -7,24 +7,17 @@
 #include <climits>
 #include <cstring>
 #include <cmath>
-#include <mutex>
 
 #include "engine/base/log.h"
 #include "engine/skeleton/animation.h"
 #include "engine/skeleton/file_read.h"
+#include "engine/io/json.h"
 #include "engine/skeleton/skin.h"
 
 namespace engine {
 namespace skel {
 
 namespace {
-
-// cJSON records the last parse error in a process-wide variable; parses are serialised so
-// that readers on worker threads never race on it.
-std::mutex& parseMutex() {
-    static std::mutex m;
-    return m;
-}
 
 struct JsonDeleter {
     void operator()(cJSON* j) const { cJSON_Delete(j); }
@@ -650,10 +643,7 @@ std::unique_ptr<SkeletonData> SkeletonJson::readSkeletonData(const char* json, s
     }
     JsonPtr root;
     const char* end = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(parseMutex());
-        root.reset(cJSON_ParseWithLengthOpts(json, length, &end, 0));
-    }
+    root.reset(jsonParseRaw(json, length, &end));
     if (!root) {
         int line, column;
         const char* at = end && end >= json && end <= json + length ? end : json + length;

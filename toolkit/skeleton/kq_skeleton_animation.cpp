@@ -131,9 +131,10 @@ skel::TrackEntry* KQSkeletonAnimation::playAnimationReverse(const std::string& n
     double d = entry->getAnimation()->getDuration();
     if (loop) d *= 10000;
     setTimeScale(1);
-    // Only the runtime's step: a jump of up to 10000 passes must not finish the slot fades.
-    // A clip shorter than the margin starts from its beginning, not before it.
+    // The per-frame step without the slot fades, which a jump of up to 10000 passes would
+    // finish at once. A clip shorter than the margin starts from its beginning, not before it.
     SkeletonAnimation::update(static_cast<float>(std::max(0.0, d - 0.01)));
+    updateBoundNodes();
     setTimeScale(-1);
     return entry;
 }

@@ -107,7 +107,7 @@ public:
 
     // A new node on the same data and file names; with copyProperties the mix-in
     // properties (withTouch as in copyProperties), opacity and colour too.
-    KQSkeletonAnimation* cloneWithSkeletonData(bool copyProperties, bool withTouch);
+    virtual KQSkeletonAnimation* cloneWithSkeletonData(bool copyProperties, bool withTouch);
 
     // With the node's x rotation skew set, the node-space box through the node's transform;
     // otherwise the runtime's box.

@@ -59,7 +59,7 @@ bool loadPage(engine::skel::AtlasPage& page, const std::string& path) {
             texture = cache->addImage(path);
         } else {
             // The cache's lookup is guarded; making a texture here is not allowed.
-            texture = cache->getTextureForKey(path);
+            texture = cache->retainTextureForKey(path);
             if (!texture)
                 engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s %s", __func__,
                              "atlas page is not in the texture cache:", path.c_str());
