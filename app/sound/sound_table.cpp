@@ -6,6 +6,8 @@
 
 #include <iterator>
 
+#include "app/config/config_data_template.h"
+
 namespace {
 
 const char* const kNoRepeat = "NoRepetitionRandom";
@@ -397,6 +399,20 @@ const SoundRow kRows[] = {
 };
 
 }  // namespace
+
+void SoundTemplate::InitData() {
+    if (!ConfigDataTemplate<SoundTemplate>::beginLoad()) return;
+    for (const SoundRow& r : kRows)
+        ConfigDataTemplate<SoundTemplate>::addRow(
+            SoundTemplate{r.key, r.files, r.mode, r.volume, r.duration, r.delay, r.loop, r.blockers});
+}
+
+bool hasSoundKey(const std::string& key) {
+    SoundTemplate::InitData();
+    const auto& rows = ConfigDataTemplate<SoundTemplate>::mapdata;
+    auto it = rows.find(key);
+    return it != rows.end() && it->second != nullptr;
+}
 
 const SoundRow* soundRows(size_t* count) {
     if (count) *count = std::size(kRows);

@@ -10,6 +10,8 @@
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/io/file_utils.h"
+#include "engine/scene/director.h"
+#include "engine/scene/scheduler.h"
 
 namespace engine {
 namespace {
@@ -41,6 +43,7 @@ struct EngineState {
     std::unordered_map<std::string, double> overrides;  // name or full path -> seconds
     double defaultDuration = 1.0;
     std::vector<PendingFinish> finished;
+    bool scheduled = false;
 };
 
 EngineState& S() {
@@ -115,6 +118,15 @@ void stopWhere(const std::function<bool(int)>& shouldStop) {
     }
 }
 
+// Finish callbacks are delivered by a per-frame update on the director's scheduler, set
+// up by the first play.
+void scheduleUpdate() {
+    EngineState& s = S();
+    if (s.scheduled) return;
+    s.scheduled = true;
+    Director::getInstance()->getScheduler()->scheduleUpdate(&s, 0, false, [](float dt) { AudioEngine::update(dt); });
+}
+
 }  // namespace
 
 bool AudioEngine::lazyInit() { return true; }
@@ -142,6 +154,7 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
     sound.duration = toMicros(durationOf(filePath, full));
     int id = s.nextId++;
     s.sounds.emplace(id, std::move(sound));
+    scheduleUpdate();
     return id;
 }
 
