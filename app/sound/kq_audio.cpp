@@ -208,8 +208,10 @@ void KQUtils::clearAllEffectExcept(const std::vector<std::string>& paths) {
     size_t kept = 0;
     for (size_t i = 0; i < s.effectPaths.size(); ++i) {
         if (std::find(paths.begin(), paths.end(), s.effectPaths[i]) != paths.end()) {
-            s.effectKeys[kept] = std::move(s.effectKeys[i]);
-            s.effectPaths[kept] = std::move(s.effectPaths[i]);
+            if (kept != i) {
+                s.effectKeys[kept] = std::move(s.effectKeys[i]);
+                s.effectPaths[kept] = std::move(s.effectPaths[i]);
+            }
             ++kept;
         } else {
             AudioEngine::uncache(s.effectPaths[i]);

@@ -58,7 +58,7 @@ public:
     // Drops every record and registration but those of the listed keys; stops no sound.
     void clearAllExcept(const std::vector<std::string>& keys);
     // The same with a null-terminated list (a null first argument: no key kept).
-    void clearAllExcept(const char* key, ...) __attribute__((sentinel));
+    void clearAllExcept(const char* key, ...);
     // Fades the key's current sound; at the end stops it when stopAtEnd, then runs done.
     void setVolumeFadeTo(const std::string& key, float duration, float target, float delay, bool stopAtEnd,
                          const std::function<void()>& done);

@@ -39,7 +39,7 @@ public:
     // Unregisters and uncaches every effect whose path is not listed.
     static void clearAllEffectExcept(const std::vector<std::string>& paths);
     // The same with a null-terminated list of paths.
-    static void clearAllEffectExcept(const char* path, ...) __attribute__((sentinel));
+    static void clearAllEffectExcept(const char* path, ...);
     static void clearEffect();
     static void clearAllEffect();
 
