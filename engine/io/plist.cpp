@@ -37,18 +37,16 @@ Value readInteger(const XMLElement* e, const std::string& what) {
     errno = 0;
     char* end = nullptr;
     long long n = std::strtoll(t.c_str(), &end, 10);
-    if (end == t.c_str() || *end != '\0') {
-        // Not a whole integer: read it as a real, the way a lenient writer meant it.
-        char* rend = nullptr;
-        double d = std::strtod(t.c_str(), &rend);
-        if (rend == t.c_str()) {
-            logf(LogLevel::Warn, "engine", "plist %s: bad <integer> \"%s\", read as 0", what.c_str(), t.c_str());
-            return Value(0);
-        }
-        return Value(d);
+    if (end != t.c_str() && *end == '\0') {
+        if (errno == ERANGE || n > INT_MAX || n < INT_MIN) return Value(std::strtod(t.c_str(), nullptr));
+        return Value(static_cast<int>(n));
     }
-    if (errno == ERANGE || n > INT_MAX || n < INT_MIN) return Value(std::strtod(t.c_str(), nullptr));
-    return Value(static_cast<int>(n));
+    // A real written as an integer keeps its value.
+    char* rend = nullptr;
+    double d = std::strtod(t.c_str(), &rend);
+    if (rend != t.c_str() && *rend == '\0') return Value(d);
+    logf(LogLevel::Warn, "engine", "plist %s: bad <integer> \"%s\", its leading number used", what.c_str(), t.c_str());
+    return Value(Value(t).asInt());
 }
 
 Value readReal(const XMLElement* e, const std::string& what) {

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <random>
+
+#include "engine/io/file_utils.h"
+#include "engine/io/stored_value.h"
+#include "engine/io/user_default.h"
+#include "support/test_support.h"
+
+using namespace engine;
+using kqtest::LogCapture;
+using kqtest::TempDir;
+
+namespace {
+
+UserDefault* memoryStore() {
+    UserDefault::setStorePath(":memory:");
+    return UserDefault::getInstance();
+}
+
+// Writes one row the way another writer (or a damaged file) might have left it.
+void writeRaw(const std::string& file, const char* key, int type, const char* value) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO kv(key, type, value) VALUES(?1, ?2, ?3)", -1, &st, nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(st, 1, key, -1, SQLITE_STATIC);
+    sqlite3_bind_int(st, 2, type);
+    sqlite3_bind_text(st, 3, value, -1, SQLITE_STATIC);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
+
+}  // namespace
+
+TEST(UserDefault, EveryTypeReadsBackWhatWasSet) {
+    UserDefault* ud = memoryStore();
+    ASSERT_TRUE(ud->isInMemory());
+    ud->setBoolForKey("b", true);
+    ud->setIntegerForKey("imin", INT_MIN);
+    ud->setIntegerForKey("imax", INT_MAX);
+    ud->setFloatForKey("f", 0.1f);
+    ud->setFloatForKey("fmax", FLT_MAX);
+    ud->setFloatForKey("fnan", NAN);
+    ud->setDoubleForKey("d", 0.1);
+    ud->setDoubleForKey("dmin", DBL_MIN);
+    ud->setDoubleForKey("dinf", -INFINITY);
+    const std::string bytes("zero\0byte \xe4\xb8\xad \xff", 14);
+    ud->setStringForKey("s", bytes);
+    ud->setStringForKey("empty", "");
+
+    EXPECT_TRUE(ud->getBoolForKey("b"));
+    EXPECT_EQ(ud->getIntegerForKey("imin"), INT_MIN);
+    EXPECT_EQ(ud->getIntegerForKey("imax"), INT_MAX);
+    EXPECT_EQ(ud->getFloatForKey("f"), 0.1f);
+    EXPECT_EQ(ud->getFloatForKey("fmax"), FLT_MAX);
+    EXPECT_TRUE(std::isnan(ud->getFloatForKey("fnan")));
+    EXPECT_EQ(ud->getDoubleForKey("d"), 0.1);
+    EXPECT_EQ(ud->getDoubleForKey("dmin"), DBL_MIN);
+    EXPECT_EQ(ud->getDoubleForKey("dinf"), -INFINITY);
+    EXPECT_EQ(ud->getStringForKey("s"), bytes);
+    EXPECT_EQ(ud->getStringForKey("empty", "def"), "");
+
+    // A set replaces the value and its type.
+    ud->setIntegerForKey("b", 5);
+    EXPECT_EQ(ud->getIntegerForKey("b"), 5);
+    ud->setStringForKey("b", "text");
+    EXPECT_EQ(ud->getStringForKey("b"), "text");
+}
+
+TEST(UserDefault, AbsentKeysGiveTheirDefaults) {
+    UserDefault* ud = memoryStore();
+    EXPECT_TRUE(ud->getBoolForKey("isFirstRunAfterInstall2", true));
+    EXPECT_EQ(ud->getIntegerForKey("LanguageType", -1), -1);
+    EXPECT_EQ(ud->getFloatForKey("x", 2.5f), 2.5f);
+    EXPECT_EQ(ud->getDoubleForKey("x", 3.5), 3.5);
+    EXPECT_EQ(ud->getStringForKey("girlEquip", "0:0:0:0"), "0:0:0:0");
+
+    ud->setIntegerForKey("npcLevel", 3);
+    ud->deleteValueForKey("npcLevel");
+    EXPECT_EQ(ud->getIntegerForKey("npcLevel", 1), 1);
+    ud->deleteValueForKey("never-set");
+
+    LogCapture log;
+    ud->setIntegerForKey(nullptr, 1);
+    EXPECT_EQ(ud->getIntegerForKey(nullptr, 7), 7);
+    ud->deleteValueForKey(nullptr);
+    EXPECT_TRUE(log.contains("null key", "engine"));
+    ud->flush();
+    ud->flush();
+}
+
+TEST(UserDefault, GettersConvertAcrossStoredTypes) {
+    UserDefault* ud = memoryStore();
+    enum Getter { Bool, Int, Float, Double, String };
+    struct Row {
+        void (*set)(UserDefault*);
+        Getter getter;
+        const char* expected;  // the result as text; null: the default, with a log line
+    };
+    const Row rows[] = {
+        {[](UserDefault* u) { u->setStringForKey("k", "42"); }, Int, "42"},
+        {[](UserDefault* u) { u->setStringForKey("k", "42"); }, Double, "42"},
+        {[](UserDefault* u) { u->setStringForKey("k", "42"); }, Bool, nullptr},
+        {[](UserDefault* u) { u->setStringForKey("k", "-0.5"); }, Float, "-0.5"},
+        {[](UserDefault* u) { u->setStringForKey("k", "-0.5"); }, Int, nullptr},
+        {[](UserDefault* u) { u->setStringForKey("k", "abc"); }, Int, nullptr},
+        {[](UserDefault* u) { u->setStringForKey("k", " 7"); }, Int, nullptr},
+        {[](UserDefault* u) { u->setStringForKey("k", "7 "); }, Int, nullptr},
+        {[](UserDefault* u) { u->setStringForKey("k", "99999999999"); }, Int, nullptr},
+        {[](UserDefault* u) { u->setStringForKey("k", "TRUE"); }, Bool, "1"},
+        {[](UserDefault* u) { u->setStringForKey("k", "0"); }, Bool, "0"},
+        {[](UserDefault* u) { u->setStringForKey("k", ""); }, Bool, nullptr},
+        {[](UserDefault* u) { u->setIntegerForKey("k", 7); }, String, "7"},
+        {[](UserDefault* u) { u->setIntegerForKey("k", 7); }, Bool, "1"},
+        {[](UserDefault* u) { u->setIntegerForKey("k", 0); }, Bool, "0"},
+        {[](UserDefault* u) { u->setIntegerForKey("k", -7); }, Double, "-7"},
+        {[](UserDefault* u) { u->setFloatForKey("k", 2.75f); }, Int, "2"},
+        {[](UserDefault* u) { u->setFloatForKey("k", -2.75f); }, Int, "-2"},
+        {[](UserDefault* u) { u->setFloatForKey("k", 2.75f); }, String, "2.75"},
+        {[](UserDefault* u) { u->setFloatForKey("k", NAN); }, Int, nullptr},
+        {[](UserDefault* u) { u->setFloatForKey("k", NAN); }, Bool, nullptr},
+        {[](UserDefault* u) { u->setDoubleForKey("k", 1e300); }, Int, nullptr},
+        {[](UserDefault* u) { u->setDoubleForKey("k", 1e300); }, Float, "inf"},
+        {[](UserDefault* u) { u->setDoubleForKey("k", 2147483647.9); }, Int, "2147483647"},
+        {[](UserDefault* u) { u->setBoolForKey("k", true); }, Int, "1"},
+        {[](UserDefault* u) { u->setBoolForKey("k", true); }, String, "true"},
+        {[](UserDefault* u) { u->setBoolForKey("k", false); }, Double, "0"},
+    };
+    for (size_t i = 0; i < sizeof(rows) / sizeof(rows[0]); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(i);
+        r.set(ud);
+        LogCapture log;
+        std::string got;
+        switch (r.getter) {
+            case Bool: got = ud->getBoolForKey("k", true) ? "1" : "0"; break;
+            case Int: got = std::to_string(ud->getIntegerForKey("k", -99)); break;
+            case Float: got = stored::textOf(ud->getFloatForKey("k", -99.0f)); break;
+            case Double: got = stored::textOf(ud->getDoubleForKey("k", -99.0)); break;
+            case String: got = ud->getStringForKey("k", "-99"); break;
+        }
+        if (r.expected) {
+            EXPECT_EQ(got, r.expected);
+            EXPECT_TRUE(log.lines().empty());
+        } else {
+            EXPECT_EQ(got, r.getter == Bool ? "1" : "-99");
+            EXPECT_TRUE(log.contains("default used", "engine"));
+        }
+    }
+}
+
+TEST(UserDefault, WrongStoredValuesGiveTheDefault) {
+    TempDir dir;
+    const std::string file = dir.file("store.sqlite");
+    UserDefault::setStorePath(file);
+    UserDefault::getInstance()->setIntegerForKey("good", 1);  // creates the table
+    UserDefault::destroyInstance();
+    writeRaw(file, "npcExp", static_cast<int>(stored::Type::Integer), "abc");
+    writeRaw(file, "unknown", 99, "5");
+    writeRaw(file, "flag", static_cast<int>(stored::Type::Bool), "maybe");
+
+    UserDefault* ud = UserDefault::getInstance();
+    LogCapture log;
+    EXPECT_EQ(ud->getIntegerForKey("npcExp", 0), 0);
+    EXPECT_TRUE(log.contains("\"npcExp\"", "engine"));
+    EXPECT_EQ(ud->getStringForKey("npcExp"), "abc");
+    EXPECT_EQ(ud->getIntegerForKey("unknown", 3), 3);
+    EXPECT_EQ(ud->getStringForKey("unknown", "def"), "def");
+    EXPECT_FALSE(ud->getBoolForKey("flag", false));
+    EXPECT_EQ(ud->getIntegerForKey("good"), 1);
+}
+
+TEST(UserDefault, ValuesSurviveAReopenOfTheSameFile) {
+    TempDir dir;
+    FileUtils::getInstance()->setWritablePath(dir.path());
+    UserDefault::setStorePath("");
+    EXPECT_EQ(UserDefault::getStorePath(), dir.path() + "/UserDefault.sqlite");
+    UserDefault* ud = UserDefault::getInstance();
+    EXPECT_FALSE(ud->isInMemory());
+    ud->setStringForKey("boyEquip", "1:2:0:3");
+    ud->setIntegerForKey("giftLevel", 4);
+    ud->setBoolForKey("isEffectMute", true);
+    ud->setDoubleForKey("d", -1.25);
+    UserDefault::destroyInstance();
+    EXPECT_TRUE(FileUtils::getInstance()->isFileExist(dir.path() + "/UserDefault.sqlite"));
+
+    ud = UserDefault::getInstance();
+    EXPECT_EQ(ud->getStringForKey("boyEquip"), "1:2:0:3");
+    EXPECT_EQ(ud->getIntegerForKey("giftLevel"), 4);
+    EXPECT_TRUE(ud->getBoolForKey("isEffectMute"));
+    EXPECT_EQ(ud->getDoubleForKey("d"), -1.25);
+
+    // Switching the open store to memory and back.
+    UserDefault::setStorePath(":memory:");
+    EXPECT_TRUE(ud->isInMemory());
+    EXPECT_EQ(ud->getIntegerForKey("giftLevel", -1), -1);
+    ud->setIntegerForKey("giftLevel", 9);
+    UserDefault::setStorePath(dir.path() + "/UserDefault.sqlite");
+    EXPECT_EQ(ud->getIntegerForKey("giftLevel"), 4);
+}
+
+TEST(UserDefault, AStoreThatCannotOpenFallsBackToMemory) {
+    TempDir dir;
+    const std::string notADatabase = dir.file("garbage.sqlite");
+    const std::string garbage(4096, 'x');
+    kqtest::writeFile(notADatabase, garbage);
+    const std::string paths[] = {dir.file("no/such/folder/store.sqlite"), notADatabase, dir.path()};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        LogCapture log;
+        UserDefault::setStorePath(path);
+        UserDefault* ud = UserDefault::getInstance();
+        EXPECT_TRUE(ud->isInMemory());
+        EXPECT_TRUE(log.contains("in-memory store", "engine"));
+        ud->setIntegerForKey("k", 11);
+        EXPECT_EQ(ud->getIntegerForKey("k"), 11);
+        UserDefault::destroyInstance();
+    }
+    EXPECT_EQ(kqtest::readFile(notADatabase), garbage);  // left as it was
+}
+
+// A writer killed with SIGKILL at a seeded random moment loses none of the sets it
+// had completed. The child reports each finished set through a pipe; the parent
+// kills it once it has seen the chosen number of reports, while it is writing on.
+TEST(UserDefault, KilledWriterLosesNoCompletedSet) {
+    std::mt19937 rng(20161109);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        TempDir dir;
+        const std::string file = dir.file("durable.sqlite");
+        const int target = std::uniform_int_distribution<int>(1, 120)(rng);
+        UserDefault::destroyInstance();
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(fds[0]);
+            UserDefault::setStorePath(file);
+            UserDefault* ud = UserDefault::getInstance();
+            for (int i = 0;; ++i) {
+                ud->setIntegerForKey(("k" + std::to_string(i)).c_str(), i);
+                if (write(fds[1], &i, sizeof(i)) != static_cast<ssize_t>(sizeof(i))) _exit(1);
+            }
+        }
+        close(fds[1]);
+        int reported = 0;
+        while (reported < target) {
+            int i = -1;
+            ssize_t n = read(fds[0], &i, sizeof(i));
+            if (n != static_cast<ssize_t>(sizeof(i))) break;
+            ASSERT_EQ(i, reported);
+            ++reported;
+        }
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(fds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_EQ(reported, target);
+
+        UserDefault::setStorePath(file);
+        UserDefault* ud = UserDefault::getInstance();
+        ASSERT_FALSE(ud->isInMemory());
+        for (int i = 0; i < reported; ++i)
+            ASSERT_EQ(ud->getIntegerForKey(("k" + std::to_string(i)).c_str(), -1), i) << "set " << i << " lost";
+        // Sets the child began after its last report are either complete or absent.
+        for (int i = reported; i < reported + 50; ++i) {
+            int v = ud->getIntegerForKey(("k" + std::to_string(i)).c_str(), -1);
+            EXPECT_TRUE(v == -1 || v == i);
+        }
+        UserDefault::destroyInstance();
+    }
+}
