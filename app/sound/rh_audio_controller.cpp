@@ -18,6 +18,12 @@ const float kTickInterval = 0.1f;
 // Tick times are sums of 0.1 s in floats; the drift must not move a start or stop by a tick.
 const float kTickSlack = 1e-4f;
 
+// Set by an exit handler registered when the first tick is scheduled, so it runs before the
+// static controller's destructor and after whatever the scheduler's owner tears down at
+// exit; past it, no frame runs again and the scheduler is left alone.
+bool g_processExiting = false;
+void markProcessExiting() { g_processExiting = true; }
+
 template <class T>
 const T* findRow(const std::string& key) {
     T::InitData();
@@ -33,8 +39,7 @@ RHAudioControllerT<T>::RHAudioControllerT() = default;
 
 template <class T>
 RHAudioControllerT<T>::~RHAudioControllerT() {
-    if (_tickScheduled && engine::Director::hasInstance())
-        engine::Director::getInstance()->getScheduler()->unschedule(kTickKey, this);
+    if (_tickScheduled && !g_processExiting) engine::Director::getInstance()->getScheduler()->unschedule(kTickKey, this);
     for (auto& entry : _params) delete entry.second;
     _params.clear();
     _fileUseCount.clear();
@@ -55,6 +60,8 @@ int RHAudioControllerT<T>::play(const std::string& key, float duration, float de
         srand48(static_cast<long>(engine::DateSource::nowEpoch()));  // as KQUtils::randomize
         engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { tick(dt); }, this, kTickInterval,
                                                                  false, kTickKey);
+        static const bool exitHandler = std::atexit(markProcessExiting) == 0;
+        (void)exitHandler;
         _tickScheduled = true;
     }
     if (!row) {
