@@ -1,0 +1,245 @@
+#include "engine/action/action_manager.h"
+
+#include <algorithm>
+
+#include "engine/action/action.h"
+#include "engine/base/log.h"
+#include "engine/scene/node.h"
+
+namespace engine {
+
+struct ActionManager::Element {
+    Node* target = nullptr;  // retained while the element lives
+    bool paused = false;
+    bool dead = false;
+    // Entries are cleared (not erased) while a pass runs; null slots are compacted after.
+    std::vector<Action*> actions;  // retained
+    std::vector<Action*> incoming;  // added during a pass; retained
+};
+
+ActionManager::ActionManager() = default;
+
+ActionManager::~ActionManager() { removeAllActions(); }
+
+ActionManager::Element* ActionManager::element(const Node* target) const {
+    auto it = _index.find(target);
+    return it == _index.end() ? nullptr : it->second;
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) {
+        logf(LogLevel::Error, "engine", "ActionManager::addAction: null action or target");
+        return;
+    }
+    Element* e = element(target);
+    if (!e) {
+        auto owned = std::make_unique<Element>();
+        e = owned.get();
+        e->target = target;
+        e->paused = paused;
+        target->retain();
+        _elements.push_back(std::move(owned));
+        _index[target] = e;
+    }
+    for (Action* a : e->actions)
+        if (a == action) {
+            logf(LogLevel::Error, "engine", "ActionManager::addAction: action already running");
+            return;
+        }
+    for (Action* a : e->incoming)
+        if (a == action) return;
+    action->retain();
+    if (_updating) {
+        e->incoming.push_back(action);
+    } else {
+        e->actions.push_back(action);
+    }
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    Element* e = element(action->getOriginalTarget());
+    if (!e) {
+        // Search every element: the original target may have been changed.
+        for (auto& el : _elements) {
+            auto& list = el->actions;
+            if (std::find(list.begin(), list.end(), action) != list.end() ||
+                std::find(el->incoming.begin(), el->incoming.end(), action) != el->incoming.end()) {
+                e = el.get();
+                break;
+            }
+        }
+        if (!e) return;
+    }
+    for (auto* list : {&e->actions, &e->incoming}) {
+        for (Action*& a : *list) {
+            if (a == action) {
+                a = nullptr;
+                _needsPurge = true;
+                action->release();
+                if (!_updating) purgeDead();
+                return;
+            }
+        }
+    }
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    Element* e = element(target);
+    if (!e) return;
+    for (auto* list : {&e->actions, &e->incoming}) {
+        for (Action*& a : *list) {
+            if (a && a->getTag() == tag && a->getOriginalTarget() == target) {
+                Action* gone = a;
+                a = nullptr;
+                _needsPurge = true;
+                gone->release();
+                if (!_updating) purgeDead();
+                return;
+            }
+        }
+    }
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    Element* e = element(target);
+    if (!e) return;
+    std::vector<Action*> gone;
+    for (auto* list : {&e->actions, &e->incoming}) {
+        for (Action*& a : *list) {
+            if (a && a->getTag() == tag && a->getOriginalTarget() == target) {
+                gone.push_back(a);
+                a = nullptr;
+                _needsPurge = true;
+            }
+        }
+    }
+    for (Action* a : gone) a->release();
+    if (!_updating) purgeDead();
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    Element* e = element(target);
+    if (!e) return;
+    std::vector<Action*> gone;
+    for (auto* list : {&e->actions, &e->incoming}) {
+        for (Action*& a : *list) {
+            if (a) gone.push_back(a);
+            a = nullptr;
+        }
+    }
+    e->dead = true;
+    _index.erase(target);
+    _needsPurge = true;
+    for (Action* a : gone) a->release();
+    if (!_updating) purgeDead();
+}
+
+void ActionManager::removeAllActions() {
+    std::vector<Node*> targets;
+    for (auto& e : _elements)
+        if (!e->dead) targets.push_back(e->target);
+    for (Node* t : targets) removeAllActionsFromTarget(t);
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    Element* e = element(target);
+    if (!e) return nullptr;
+    for (auto* list : {&e->actions, &e->incoming})
+        for (Action* a : *list)
+            if (a && a->getTag() == tag) return a;
+    return nullptr;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    Element* e = element(target);
+    if (!e) return 0;
+    size_t n = 0;
+    for (auto* list : {&e->actions, &e->incoming})
+        for (Action* a : *list)
+            if (a) ++n;
+    return n;
+}
+
+size_t ActionManager::getNumberOfRunningActions() const {
+    size_t n = 0;
+    for (auto& e : _elements)
+        if (!e->dead) n += getNumberOfRunningActionsInTarget(e->target);
+    return n;
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (Element* e = element(target)) e->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (Element* e = element(target)) e->paused = false;
+}
+
+bool ActionManager::isTargetPaused(const Node* target) const {
+    Element* e = element(target);
+    return e && e->paused;
+}
+
+void ActionManager::update(float dt) {
+    if (_updating) return;
+    _updating = true;
+    for (size_t ei = 0; ei < _elements.size(); ++ei) {
+        Element* e = _elements[ei].get();
+        if (e->dead || e->paused) continue;
+        for (size_t i = 0; i < e->actions.size(); ++i) {
+            Action* a = e->actions[i];
+            if (!a) continue;
+            RefPtr<Action> hold(a);
+            a->step(dt);
+            // The step may have removed the action (its slot is null then).
+            if (e->actions[i] == a && a->isDone()) {
+                a->stop();
+                if (e->actions[i] == a) {
+                    e->actions[i] = nullptr;
+                    _needsPurge = true;
+                    a->release();
+                }
+            }
+            if (e->dead) break;
+        }
+    }
+    _updating = false;
+    for (auto& e : _elements) {
+        if (e->incoming.empty()) continue;
+        for (Action* a : e->incoming)
+            if (a) e->actions.push_back(a);
+        e->incoming.clear();
+        _needsPurge = true;
+    }
+    purgeDead();
+}
+
+void ActionManager::purgeDead() {
+    if (!_needsPurge || _updating) return;
+    _needsPurge = false;
+    std::vector<Node*> released;
+    for (auto& e : _elements) {
+        auto& list = e->actions;
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        auto& in = e->incoming;
+        in.erase(std::remove(in.begin(), in.end(), nullptr), in.end());
+        if (!e->dead && list.empty() && in.empty()) {
+            e->dead = true;
+            _index.erase(e->target);
+        }
+    }
+    for (auto it = _elements.begin(); it != _elements.end();) {
+        if ((*it)->dead) {
+            released.push_back((*it)->target);
+            it = _elements.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Released last: a target's destructor comes back here.
+    for (Node* t : released) t->release();
+}
+
+}  // namespace engine

@@ -1,0 +1,48 @@
+#pragma once
+// Steps the running actions of every node once a frame. Targets are retained while they
+// have actions; actions added during a frame first step in the next one.
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Action;
+class Node;
+
+class ActionManager {
+public:
+    ActionManager();
+    ~ActionManager();
+    ActionManager(const ActionManager&) = delete;
+    ActionManager& operator=(const ActionManager&) = delete;
+
+    // Starts action on target (startWithTarget is called now).
+    void addAction(Action* action, Node* target, bool paused);
+    // Removal does not call stop().
+    void removeAction(Action* action);
+    void removeActionByTag(int tag, Node* target);
+    void removeAllActionsByTag(int tag, Node* target);
+    void removeAllActionsFromTarget(Node* target);
+    void removeAllActions();
+    Action* getActionByTag(int tag, const Node* target) const;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    size_t getNumberOfRunningActions() const;
+    void pauseTarget(Node* target);
+    void resumeTarget(Node* target);
+    bool isTargetPaused(const Node* target) const;
+    void update(float dt);
+
+private:
+    struct Element;
+    Element* element(const Node* target) const;
+    void purgeDead();
+
+    std::vector<std::unique_ptr<Element>> _elements;  // in order of first action
+    std::unordered_map<const Node*, Element*> _index;
+    bool _updating = false;
+    bool _needsPurge = false;
+};
+
+}  // namespace engine
