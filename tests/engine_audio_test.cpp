@@ -7,6 +7,7 @@
 #include "engine/audio/audio_file.h"
 #include "engine/base/clock.h"
 #include "engine/io/file_utils.h"
+#include "engine/scene/director.h"
 #include "support/test_support.h"
 
 using namespace engine;
@@ -250,4 +251,16 @@ TEST_F(AudioEngineTest, GlobalFactorRawFlagAndExceptForms) {
     AudioEngine::play2d("two.wav");
     AudioEngine::stopAllExcept(AudioEngine::INVALID_AUDIO_ID);
     EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+}
+
+TEST_F(AudioEngineTest, DirectorStepsDeliverFinishCallbacks) {
+    int calls = 0;
+    int id = AudioEngine::play2d("half.wav");
+    AudioEngine::setFinishCallback(id, [&](int, const std::string&) { ++calls; });
+    Director::getInstance()->step(0.4f);
+    EXPECT_EQ(calls, 0);
+    Director::getInstance()->step(0.1f);
+    EXPECT_EQ(calls, 1) << "the frame that reaches the end delivers it";
+    Director::getInstance()->step(0.1f);
+    EXPECT_EQ(calls, 1);
 }
