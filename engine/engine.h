@@ -31,3 +31,8 @@
 #include "engine/event/event_listener.h"
 #include "engine/event/input.h"
 #include "engine/event/touch.h"
+#include "engine/timeline/action_timeline.h"
+#include "engine/timeline/frame.h"
+#include "engine/timeline/inner_action_frame.h"
+#include "engine/timeline/property_frames.h"
+#include "engine/timeline/timeline.h"
