@@ -129,6 +129,13 @@ int main(int argc, char** argv) {
     view->setFrameSize(static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight));
     view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::NO_BORDER);
     director->setOpenGLView(view);
+    // The headless screen: each step draws into it and --shot reads it back.
+    if (GLContext* context = GLContext::create(options.frameWidth, options.frameHeight)) {
+        director->setGLContext(context);
+        std::printf("kqplay-desktop: drawing on %s\n", context->getRendererName().c_str());
+    } else {
+        std::printf("kqplay-desktop: no GL context; nothing is drawn and shots are not taken\n");
+    }
     Size visible = director->getVisibleSize();
     Vec2 origin = director->getVisibleOrigin();
     std::printf("kqplay-desktop: frame %dx%d, design %.0fx%.0f (no border), visible %.1fx%.1f from (%.1f, %.1f)\n",

@@ -7,7 +7,6 @@
 #include "app/config/config_data_template.h"
 #include "app/sound/kq_audio.h"
 #include "app/sound/sound_template.h"
-#include "engine/base/clock.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scheduler.h"
 
@@ -57,7 +56,7 @@ template <class T>
 int RHAudioControllerT<T>::play(const std::string& key, float duration, float delay, bool loop, const T* row,
                                 float volume) {
     if (!_tickScheduled) {
-        srand48(static_cast<long>(engine::DateSource::nowEpoch()));  // as KQUtils::randomize
+        KQUtils::randomize();
         engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { tick(dt); }, this, kTickInterval,
                                                                  false, kTickKey);
         static const bool exitHandler = std::atexit(markProcessExiting) == 0;

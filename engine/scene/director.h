@@ -20,7 +20,9 @@ namespace engine {
 
 class ActionManager;
 class EventDispatcher;
+class GLContext;
 class GLView;
+class Image;
 class Node;
 class Renderer;
 class Scene;
@@ -99,6 +101,14 @@ public:
     // without recording) the scene is not visited.
     void setGLContextAttached(bool attached) { _glContextAttached = attached; }
     bool isGLContextAttached() const { return _glContextAttached; }
+    // Attaches a headless GL context (retained; null detaches): each step then clears the
+    // screen framebuffer, sets the view's viewport and the design projection, and renders
+    // the scene into it. The screen follows the view's frame size.
+    void setGLContext(GLContext* context);
+    GLContext* getGLContext() const { return _glContext; }
+    // A new image of the screen (the first row at the top); the caller releases it. Null
+    // without a context.
+    Image* newScreenImage();
     int addVisitHook(VisitStage stage, VisitHook hook);
     void removeVisitHook(int id);
     // Visits the running scene and renders now (outside step; captures use it).
@@ -134,6 +144,8 @@ private:
     bool _endRequested = false;
     bool _ended = false;
     bool _glContextAttached = false;
+    GLContext* _glContext = nullptr;
+    int _screenHooks[2] = {0, 0};
 
     std::mutex _postMutex;
     std::vector<std::function<void()>> _posts;

@@ -1,6 +1,7 @@
 #pragma once
 // Layers: a window-sized container, a solid colour rectangle and a two-colour gradient.
 // Their drawing is added by the rendering nodes (draw is overridden there).
+#include "engine/render/render_command.h"
 #include "engine/scene/node.h"
 
 namespace engine {
@@ -29,16 +30,18 @@ public:
     // Colour and opacity as one value.
     Color4B getColor4B() const { return Color4B(_realColor, _realOpacity); }
 
-    // Blend factors (GL enums) the drawing uses.
-    struct BlendFunc {
-        unsigned src;
-        unsigned dst;
-    };
+    // Blend factors the drawing uses; a GL_ONE source factor takes premultiplied colours.
     void setBlendFunc(const BlendFunc& blend) { _blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
+    // Draws the rectangle (engine/nodes/layer_draw.cpp).
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
-    BlendFunc _blendFunc{1 /*GL_ONE*/, 0x0303 /*GL_ONE_MINUS_SRC_ALPHA*/};
+    // Straight colours of the corners bottom-left, bottom-right, top-left, top-right.
+    virtual void cornerColors(Color4F corners[4]) const;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    V3F_C4B_T2F_Quad _quad;
+    QuadCommand _quadCommand;
 };
 
 class LayerGradient : public LayerColor {
@@ -68,6 +71,7 @@ public:
     bool isCompressedInterpolation() const { return _compressedInterpolation; }
 
 protected:
+    void cornerColors(Color4F corners[4]) const override;
     Color3B _endColor = Color3B::BLACK;
     uint8_t _startOpacity = 255;
     uint8_t _endOpacity = 255;

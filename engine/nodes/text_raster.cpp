@@ -1,0 +1,106 @@
+#include "engine/nodes/text_raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace engine {
+
+namespace {
+
+struct Canvas {
+    int width = 0;
+    int height = 0;
+    std::vector<float> rgba;  // premultiplied, the top row first
+
+    // Composites coverage (bitmap placed with its top-left at x, topY) in colour c over the canvas.
+    void draw(const GlyphBitmap& g, int x, int topY, const Color4B& c) {
+        const float a = c.a / 255.0f;
+        const float r = c.r / 255.0f * a, gr = c.g / 255.0f * a, b = c.b / 255.0f * a;
+        for (int y = 0; y < g.height; ++y) {
+            int cy = topY + y;
+            if (cy < 0 || cy >= height) continue;
+            for (int gx = 0; gx < g.width; ++gx) {
+                int cx = x + gx;
+                if (cx < 0 || cx >= width) continue;
+                float cov = g.coverage[static_cast<size_t>(y * g.width + gx)] / 255.0f;
+                if (cov <= 0) continue;
+                float* p = &rgba[(static_cast<size_t>(cy) * static_cast<size_t>(width) + static_cast<size_t>(cx)) * 4];
+                float sa = a * cov, keep = 1 - sa;
+                p[0] = r * cov + p[0] * keep;
+                p[1] = gr * cov + p[1] * keep;
+                p[2] = b * cov + p[2] * keep;
+                p[3] = sa + p[3] * keep;
+            }
+        }
+    }
+};
+
+}  // namespace
+
+Image* rasterizeText(FontFreeType* font, FontFreeType* outlineFont, const TextLayoutResult& layout,
+                     const TextStyle& style, Vec2* origin) {
+    if (!font) return nullptr;
+    const int outline = style.outline && outlineFont ? std::max(0, style.outlineSize) : 0;
+    const float shadowX = style.shadow ? style.shadowOffset.x : 0;
+    const float shadowY = style.shadow ? style.shadowOffset.y : 0;
+    // Margins around the layout box: outline on every side, shadow on its side.
+    const int padLeft = outline + static_cast<int>(std::ceil(std::max(0.0f, -shadowX)));
+    const int padRight = outline + static_cast<int>(std::ceil(std::max(0.0f, shadowX)));
+    const int padBottom = outline + static_cast<int>(std::ceil(std::max(0.0f, -shadowY)));
+    const int padTop = outline + static_cast<int>(std::ceil(std::max(0.0f, shadowY)));
+    // Glyph ink may stick out of the layout box (descenders, italics): widen to the ink.
+    float minX = 0, minY = 0, maxX = layout.contentSize.width, maxY = layout.contentSize.height;
+    for (const LetterPlace& l : layout.letters) {
+        if (!l.visible) continue;
+        minX = std::min(minX, l.rect.getMinX());
+        minY = std::min(minY, l.rect.getMinY());
+        maxX = std::max(maxX, l.rect.getMaxX());
+        maxY = std::max(maxY, l.rect.getMaxY());
+    }
+    const int left = static_cast<int>(std::floor(minX)) - padLeft - 1;
+    const int bottom = static_cast<int>(std::floor(minY)) - padBottom - 1;
+    Canvas canvas;
+    canvas.width = static_cast<int>(std::ceil(maxX)) + padRight + 1 - left;
+    canvas.height = static_cast<int>(std::ceil(maxY)) + padTop + 1 - bottom;
+    if (canvas.width <= 0 || canvas.height <= 0 || canvas.width > 8192 || canvas.height > 8192) return nullptr;
+    canvas.rgba.assign(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height) * 4, 0.0f);
+
+    // Label space (y up, origin at layout bottom-left) to canvas rows (y down).
+    auto toCanvasX = [&](float x) { return static_cast<int>(std::lround(x)) - left; };
+    auto toCanvasTop = [&](float y) { return canvas.height - 1 - (static_cast<int>(std::lround(y)) - bottom) + 1; };
+
+    std::vector<GlyphBitmap> glyphs(layout.letters.size()), outlines(layout.letters.size());
+    for (size_t i = 0; i < layout.letters.size(); ++i) {
+        const LetterPlace& l = layout.letters[i];
+        if (!l.visible) continue;
+        font->renderGlyph(l.code, false, glyphs[i]);
+        if (outline) outlineFont->renderGlyph(l.code, true, outlines[i]);
+    }
+    auto pass = [&](const std::vector<GlyphBitmap>& set, const Color4B& color, float dx, float dy) {
+        for (size_t i = 0; i < layout.letters.size(); ++i) {
+            const LetterPlace& l = layout.letters[i];
+            const GlyphBitmap& g = set[i];
+            if (!l.visible || g.width == 0) continue;
+            canvas.draw(g, toCanvasX(l.pen.x + dx) + g.left, toCanvasTop(l.pen.y + dy + static_cast<float>(g.top)), color);
+        }
+    };
+    if (style.shadow) {
+        Color4B shadow = style.shadowColor;
+        pass(outline ? outlines : glyphs, shadow, shadowX, shadowY);
+        if (outline) pass(glyphs, shadow, shadowX, shadowY);
+    }
+    if (outline) pass(outlines, style.outlineColor, 0, 0);
+    pass(glyphs, style.textColor, 0, 0);
+
+    std::vector<uint8_t> bytes(canvas.rgba.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(std::lround(std::min(1.0f, std::max(0.0f, canvas.rgba[i])) * 255));
+    auto* image = new Image();
+    image->initWithRawData(bytes.data(), bytes.size(), canvas.width, canvas.height, true);
+    image->autorelease();
+    if (origin) *origin = Vec2(static_cast<float>(-left), static_cast<float>(-bottom));
+    return image;
+}
+
+}  // namespace engine
