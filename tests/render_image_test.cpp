@@ -6,6 +6,7 @@
 #include "engine/image/texture_cache.h"
 #include "engine/math/color.h"
 #include "engine/io/file_utils.h"
+#include "support/gl_support.h"
 #include "support/test_support.h"
 
 using namespace engine;

@@ -19,6 +19,7 @@
 #include "engine/render/renderer.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "support/gl_support.h"
 #include "support/test_support.h"
 
 using namespace engine;

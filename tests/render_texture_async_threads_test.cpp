@@ -7,6 +7,7 @@
 
 #include "engine/image/texture_cache.h"
 #include "engine/scene/director.h"
+#include "support/gl_support.h"
 #include "support/test_support.h"
 
 using namespace engine;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/nodes/tmx_map_info.h"
+#include "support/gl_support.h"
 #include "support/test_support.h"
 
 using namespace engine;

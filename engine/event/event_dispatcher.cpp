@@ -278,7 +278,16 @@ bool EventDispatcher::isDeliverable(EventListener* l) const {
 // ---- dispatch
 
 void EventDispatcher::dispatchEvent(Event* event) {
-    if (!event || !_enabled) return;
+    if (!event) return;
+    if (!_enabled) {
+        // A touch that ends unheard is nobody's any more: its claims must not outlive it.
+        if (event->getType() == Event::Type::TOUCH) {
+            auto code = static_cast<EventTouch*>(event)->getEventCode();
+            if (code == EventTouch::EventCode::ENDED || code == EventTouch::EventCode::CANCELLED)
+                for (Touch* t : static_cast<EventTouch*>(event)->getTouches()) forgetTouch(t);
+        }
+        return;
+    }
     ++_depth;
     switch (event->getType()) {
         case Event::Type::TOUCH: dispatchTouchEvent(static_cast<EventTouch*>(event)); break;

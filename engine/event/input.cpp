@@ -23,8 +23,12 @@ struct Queued {
 
 std::mutex g_mutex;
 std::vector<Queued> g_queue;
-// Live touches by id (main thread only).
-std::map<int, Touch*> g_live;
+// Live touches by id (main thread only). Never destroyed, so a touch still down at exit
+// stays reachable.
+std::map<int, Touch*>& liveTouches() {
+    static auto* live = new std::map<int, Touch*>();
+    return *live;
+}
 
 void push(Kind kind, int id, const Vec2& pos) {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -61,8 +65,8 @@ void Input::reset() {
         std::lock_guard<std::mutex> lock(g_mutex);
         g_queue.clear();
     }
-    for (auto& [id, t] : g_live) t->release();
-    g_live.clear();
+    for (auto& [id, t] : liveTouches()) t->release();
+    liveTouches().clear();
 }
 
 void Input::deliverQueued() {
@@ -72,6 +76,7 @@ void Input::deliverQueued() {
         queue.swap(g_queue);
     }
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    auto& live = liveTouches();
     size_t i = 0;
     while (i < queue.size()) {
         const Queued& q = queue[i];
@@ -90,20 +95,20 @@ void Input::deliverQueued() {
             bool seen = false;
             for (int id : ids) seen = seen || id == e.id;
             if (seen) break;
-            auto live = g_live.find(e.id);
+            auto found = live.find(e.id);
             if (kind == Kind::Began) {
-                if (live != g_live.end()) {
+                if (found != live.end()) {
                     log("Input: touch %d began twice; ignored", e.id);
                     continue;
                 }
                 auto* t = new Touch();
                 t->setTouchInfo(e.id, e.pos);
-                g_live[e.id] = t;
+                live[e.id] = t;
                 touches.push_back(t);
             } else {
-                if (live == g_live.end()) continue;  // a touch that never began
-                live->second->setTouchInfo(e.id, e.pos);
-                touches.push_back(live->second);
+                if (found == live.end()) continue;  // a touch that never began
+                found->second->setTouchInfo(e.id, e.pos);
+                touches.push_back(found->second);
             }
             ids.push_back(e.id);
         }
@@ -115,9 +120,9 @@ void Input::deliverQueued() {
         dispatcher->dispatchEvent(&event);
         if (kind == Kind::Ended || kind == Kind::Cancelled) {
             for (Touch* t : touches) {
-                auto live = g_live.find(t->getID());
-                if (live != g_live.end() && live->second == t) {
-                    g_live.erase(live);
+                auto found = live.find(t->getID());
+                if (found != live.end() && found->second == t) {
+                    live.erase(found);
                     t->release();
                 }
             }

@@ -10,9 +10,10 @@ namespace engine {
 
 namespace {
 
+// Never destroyed: fonts live for the process.
 std::unordered_map<std::string, BMFontConfiguration*>& cache() {
-    static std::unordered_map<std::string, BMFontConfiguration*> c;
-    return c;
+    static auto* c = new std::unordered_map<std::string, BMFontConfiguration*>();
+    return *c;
 }
 
 // key=value pairs of one line; values may be quoted.

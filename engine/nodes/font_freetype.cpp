@@ -31,9 +31,10 @@ FT_Library library() {
 
 using CacheKey = std::tuple<std::string, int, int>;
 
+// Never destroyed: faces live for the process.
 std::map<CacheKey, FontFreeType*>& cache() {
-    static std::map<CacheKey, FontFreeType*> c;
-    return c;
+    static auto* c = new std::map<CacheKey, FontFreeType*>();
+    return *c;
 }
 
 void copyBitmap(const FT_Bitmap& bitmap, GlyphBitmap& out) {

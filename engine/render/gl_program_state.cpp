@@ -10,9 +10,10 @@ namespace engine {
 
 namespace {
 
+// Never destroyed: the states live for the process, reachable until its end.
 std::unordered_map<GLProgram*, GLProgramState*>& sharedStates() {
-    static std::unordered_map<GLProgram*, GLProgramState*> states;
-    return states;
+    static auto* states = new std::unordered_map<GLProgram*, GLProgramState*>();
+    return *states;
 }
 
 }  // namespace
