@@ -24,8 +24,11 @@
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"
 #include "engine/scene/layer.h"
+#include "engine/scene/scene.h"
+#include "support/gestures.h"
 #include "support/gl_support.h"
 #include "support/test_support.h"
+#include "toolkit/layers/kq_layer.h"
 #include "toolkit/utils/kq_capture_state.h"
 #include "toolkit/utils/kq_utils.h"
 #include "toolkit/utils/kq_utils_bezier.h"
@@ -210,6 +213,37 @@ TEST(KQCapture, ParallaxChildrenSitWhereTheScreenShowsThem) {
     EXPECT_TRUE(near(pixel(image, 14, row), Color4B(0, 0, 0, 0)));
     EXPECT_EQ(engine::ParallaxNode::getVisitPositionOffset(), Vec2::ZERO);
     KQUtils::releaseLastScreenShot();
+}
+
+TEST(KQCapture, ClippedLayerKeepsTheClipOfTheLastNormalFrame) {
+    ASSERT_NE(kqtest::attachScreen(128, 64, 64, 32), nullptr);  // two pixels per design unit
+    engine::Scene* scene = engine::Scene::create();
+    KQLayer* clipped = KQLayer::create();
+    clipped->setPosition(20, 10);
+    clipped->setClipArea(Rect(0, 0, 10, 10), false);  // design 20..30 x 10..20
+    clipped->addChild(engine::LayerColor::create(Color4B(0, 255, 0, 255), 40, 20));
+    scene->addChild(clipped);
+    engine::Director::getInstance()->runWithScene(scene);
+    kqtest::step();  // one normal frame keeps the clip in screen pixels
+    kqtest::Pixels screen = kqtest::readScreen();
+    ASSERT_TRUE(near(screen.at(50, 30), Color4B(0, 255, 0, 255))) << describe(screen.at(50, 30));
+    ASSERT_TRUE(near(screen.at(70, 30), Color4B(0, 0, 0, 255)));
+
+    ASSERT_NE(KQUtils::captureScreen(scene, false), nullptr);
+    Image* design = KQUtils::getLastScreenShotImage();
+    ASSERT_EQ(design->getWidth(), 64);
+    EXPECT_TRUE(near(pixel(design, 25, 32 - 1 - 15), Color4B(0, 255, 0, 255))) << describe(pixel(design, 25, 16));
+    EXPECT_TRUE(near(pixel(design, 35, 32 - 1 - 15), Color4B(0, 0, 0, 0))) << describe(pixel(design, 35, 16));
+    EXPECT_TRUE(near(pixel(design, 25, 32 - 1 - 25), Color4B(0, 0, 0, 0)));
+
+    ASSERT_NE(KQUtils::captureScreen(scene, true), nullptr);
+    Image* frame = KQUtils::getLastScreenShotImage();
+    ASSERT_EQ(frame->getWidth(), 128);
+    EXPECT_TRUE(near(pixel(frame, 50, 64 - 1 - 30), Color4B(0, 255, 0, 255))) << describe(pixel(frame, 50, 33));
+    EXPECT_TRUE(near(pixel(frame, 70, 64 - 1 - 30), Color4B(0, 0, 0, 0))) << describe(pixel(frame, 70, 33));
+    EXPECT_TRUE(near(pixel(frame, 50, 64 - 1 - 50), Color4B(0, 0, 0, 0)));
+    KQUtils::releaseLastScreenShot();
+    engine::Director::getInstance()->reset();
 }
 
 TEST(KQCapture, SecondCaptureReplacesTheFirstAndItsCacheEntry) {
