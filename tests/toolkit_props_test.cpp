@@ -10,10 +10,15 @@
 #include "engine/base/random.h"
 #include "engine/scene/director.h"
 #include "engine/scene/layer.h"
+#include "engine/nodes/scale9_sprite.h"
+#include "engine/nodes/sprite.h"
+#include "engine/render/gl_program.h"
 #include "engine/scene/scene.h"
+#include "support/gl_support.h"
 #include "support/gestures.h"
 #include "support/kq_hosts.h"
 #include "support/test_support.h"
+#include "toolkit/shader/kq_shader_program_cache.h"
 #include "toolkit/touch/kq_action.h"
 #include "toolkit/touch/kq_base.h"
 
@@ -655,3 +660,141 @@ TEST_F(Props, RandomDelayIsDrawnAgainAtEveryStart) {
     auto* huge = KQActionDelayTimeRandom::create(0, 1e9f);
     EXPECT_GE(huge->getDuration(), 0.0f) << "a span too large for the step count stays in range";
 }
+
+// ---- grey mode and the program cache (headless GL) ----
+
+namespace {
+
+using KQTestSprite = kqtest::KQHost<engine::Sprite, KQ_INSTANCE_SPRITE>;
+
+engine::Sprite* redSprite(engine::Sprite* sprite, float x, float y) {
+    sprite->initWithTexture(kqtest::solidTexture("red", 8, 8, engine::Color4B(255, 0, 0, 255)));
+    sprite->setPosition(x, y);
+    return sprite;
+}
+
+#define EXPECT_PIXEL(px, x, y, color)                   \
+    EXPECT_TRUE(kqtest::near((px).at(x, y), color, 3)) \
+        << "at (" << (x) << ", " << (y) << "): " << kqtest::describe((px).at(x, y))
+
+}  // namespace
+
+TEST(PropsGL, GreyModeReachesFrameworkChildrenAndPlainSprites) {
+    ASSERT_NE(kqtest::attachScreen(64, 64, 64, 64), nullptr);
+    auto* scene = engine::Scene::create();
+    auto* layer = KQTestLayer::create();
+    scene->addChild(layer);
+    auto* framed = static_cast<KQTestSprite*>(redSprite(KQTestSprite::create(), 16, 16));
+    layer->addChild(framed);
+    auto* under = redSprite(new engine::Sprite(), 0, 0);  // a plain sprite inside the framework sprite
+    under->autorelease();
+    under->setAnchorPoint(Vec2::ZERO);
+    under->setPosition(8, 24);  // world (20, 36) to (28, 44)
+    framed->addChild(under);
+    layer->addChild(redSprite(engine::Sprite::create(), 48, 16));
+    auto* colour = engine::LayerColor::create(engine::Color4B(255, 0, 0, 255), 8, 8);
+    colour->setPosition(44, 44);
+    layer->addChild(colour);
+    engine::Director::getInstance()->runWithScene(scene);
+    kqtest::step();
+
+    const engine::Color4B red(255, 0, 0, 255), grey(76, 76, 76, 255);
+    kqtest::Pixels px = kqtest::readScreen();
+    EXPECT_PIXEL(px, 16, 16, red);
+    EXPECT_PIXEL(px, 48, 16, red);
+
+    layer->setGrayEnabled(true, true);
+    EXPECT_TRUE(layer->isGrayEnabled());
+    EXPECT_TRUE(framed->isGrayEnabled());
+    kqtest::step();
+    px = kqtest::readScreen();
+    EXPECT_PIXEL(px, 16, 16, grey);
+    EXPECT_PIXEL(px, 24, 40, grey);
+    EXPECT_PIXEL(px, 48, 16, grey);
+    EXPECT_PIXEL(px, 48, 48, red) << "a colour layer is not a sprite: left as it is";
+
+    layer->setGrayEnabled(false, true);
+    kqtest::step();
+    px = kqtest::readScreen();
+    EXPECT_PIXEL(px, 16, 16, red);
+    EXPECT_PIXEL(px, 24, 40, red);
+    EXPECT_PIXEL(px, 48, 16, red);
+
+    framed->setGrayEnabled(true, false);
+    kqtest::step();
+    px = kqtest::readScreen();
+    EXPECT_PIXEL(px, 16, 16, grey);
+    EXPECT_PIXEL(px, 24, 40, red) << "not recursive: the child keeps its look";
+}
+
+TEST(PropsGL, ProgramCacheBuildsOncePerNameAndRefusesBrokenPrograms) {
+    ASSERT_NE(kqtest::makeGLContext(8, 8), nullptr);
+    EXPECT_EQ(KQShaderProgramCache::getShader("gray"), nullptr) << "getShader builds nothing";
+    engine::GLProgram* grey = KQShaderProgramCache::getGrayShader();
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(KQShaderProgramCache::getShader("gray"), grey);
+    EXPECT_EQ(KQShaderProgramCache::addShader("gray", "this is not a shader"), grey) << "the name is taken";
+    kqtest::step();
+    EXPECT_EQ(grey->getReferenceCount(), 1u) << "the cache holds its one reference";
+
+    kqtest::LogCapture log;
+    EXPECT_EQ(KQShaderProgramCache::addShader("broken", "void main() { gl_FragColor = nonsense; }"), nullptr);
+    EXPECT_EQ(KQShaderProgramCache::getShader("broken"), nullptr) << "a failed program is not cached";
+    EXPECT_TRUE(log.contains("program failed: broken", "KQUtils"));
+}
+
+TEST(PropsGL, GreyModeWithoutContextOnlyKeepsTheFlag) {
+    auto* sprite = KQTestSprite::create();
+    kqtest::LogCapture log;
+    sprite->setGrayEnabled(true, true);
+    EXPECT_TRUE(sprite->isGrayEnabled());
+    EXPECT_EQ(KQShaderProgramCache::getShader("gray"), nullptr);
+    kqtest::step();
+}
+
+TEST_F(Props, CloneCopiesPlainSprites) {
+    auto* src = KQTestNode::create();
+    auto* texture = kqtest::solidTexture("blue", 16, 16, engine::Color4B(0, 0, 255, 255));
+    engine::Sprite* cut = engine::Sprite::createWithTexture(texture, engine::Rect(4, 4, 8, 8));
+    cut->setBlendFunc(engine::BlendFunc::ADDITIVE);
+    cut->setPosition(3, 4);
+    src->addChild(cut, 1, 51);
+    auto* nine = engine::Scale9Sprite::createWithSpriteFrame(
+        engine::SpriteFrame::createWithTexture(texture, engine::Rect(0, 0, 16, 16)), engine::Rect(4, 4, 8, 8));
+    nine->setContentSize(engine::Size(40, 30));
+    src->addChild(nine, 2, 52);
+    KQBase* copy = src->clone(false, true);
+    auto* cutCopy = dynamic_cast<engine::Sprite*>(copy->nodeInstance()->getChildByTag(51));
+    ASSERT_NE(cutCopy, nullptr);
+    EXPECT_EQ(cutCopy->getTexture(), texture);
+    EXPECT_EQ(cutCopy->getTextureRect(), engine::Rect(4, 4, 8, 8));
+    EXPECT_EQ(cutCopy->getBlendFunc().src, engine::BlendFunc::ADDITIVE.src);
+    EXPECT_EQ(cutCopy->getBlendFunc().dst, engine::BlendFunc::ADDITIVE.dst);
+    EXPECT_EQ(cutCopy->getPosition(), Vec2(3, 4));
+    auto* nineCopy = dynamic_cast<engine::Scale9Sprite*>(copy->nodeInstance()->getChildByTag(52));
+    ASSERT_NE(nineCopy, nullptr);
+    EXPECT_EQ(nineCopy->getTexture(), texture);
+    EXPECT_EQ(nineCopy->getCapInsets(), engine::Rect(4, 4, 8, 8));
+    EXPECT_EQ(nineCopy->getContentSize(), engine::Size(40, 30));
+    EXPECT_TRUE(nineCopy->isScale9Enabled());
+    EXPECT_EQ(nineCopy->getLocalZOrder(), 2);
+}
+
+#if __has_include("engine/audio/audio_engine.h")
+#include "engine/audio/audio_engine.h"
+
+TEST_F(Props, StopEffectActionStopsTheSound) {
+    kqtest::TempDir dir;
+    kqtest::writeFile(dir.file("loop.raw"), "not a known format");
+    int id = engine::AudioEngine::play2d(dir.file("loop.raw"), true);
+    ASSERT_GE(id, 1);
+    auto* n = KQTestNode::create();
+    scene->addChild(n);
+    n->runAction(engine::Sequence::create(engine::DelayTime::create(0.2f),
+                                          KQActionStopEffect::create(static_cast<unsigned>(id)), nullptr));
+    run(0.1f);
+    EXPECT_EQ(engine::AudioEngine::getState(id), engine::AudioEngine::AudioState::PLAYING);
+    run(0.3f);
+    EXPECT_NE(engine::AudioEngine::getState(id), engine::AudioEngine::AudioState::PLAYING);
+}
+#endif

@@ -10,6 +10,12 @@
 #include "engine/base/clock.h"
 #include "engine/base/random.h"
 #include "engine/io/file_utils.h"
+#include "engine/nodes/particle_system.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "engine/scene/scene.h"
+#include "support/gestures.h"
+#include "support/kq_hosts.h"
 #include "support/test_support.h"
 #include "toolkit/utils/kq_utils.h"
 
@@ -395,4 +401,137 @@ TEST(KQUtilsFiles, CopyAndDelete) {
     EXPECT_EQ(KQUtils::deleteFile(dst), 0);
     EXPECT_FALSE(KQUtils::fileExists(dst));
     EXPECT_NE(KQUtils::deleteFile(dst), 0);
+}
+
+// ---- nodes ----
+
+namespace {
+
+class KQUtilsNodes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene = engine::Scene::create();
+        engine::Director::getInstance()->runWithScene(scene);
+        kqtest::step();
+    }
+    void TearDown() override { kqtest::step(); }
+    engine::Scene* scene = nullptr;
+};
+
+engine::Node* named(engine::Node* parent, const std::string& name, int tag = -1) {
+    engine::Node* n = engine::Node::create();
+    n->setName(name);
+    n->setTag(tag);
+    parent->addChild(n);
+    return n;
+}
+
+}  // namespace
+
+TEST_F(KQUtilsNodes, LookUps) {
+    engine::Node* root = named(scene, "root");
+    engine::Node* first = named(root, "first", 1);
+    engine::Node* deep = named(first, "item_deep", 7);
+    engine::Node* second = named(root, "second", 2);
+    engine::Node* direct = named(second, "other", 7);
+    named(root, "item_direct", 3);
+
+    EXPECT_EQ(KQUtils::findChildByTag(root, 2), second);
+    EXPECT_EQ(KQUtils::findChildByTag(root, 7), deep) << "depth first, in child order";
+    EXPECT_EQ(KQUtils::findChildByTag(second, 7), direct);
+    EXPECT_EQ(KQUtils::findChildByTag(root, 99), nullptr);
+    EXPECT_EQ(KQUtils::findChildByTag(nullptr, 1), nullptr);
+    EXPECT_EQ(KQUtils::findChildByNameStartWith(root, "item_")->getName(), "item_direct")
+        << "the direct children come first";
+    EXPECT_EQ(KQUtils::findChildByNameStartWith(first, "item_"), deep);
+    EXPECT_EQ(KQUtils::findChildByNameStartWith(root, "none"), nullptr);
+
+    EXPECT_TRUE(KQUtils::isVisibleInParent(deep));
+    root->setVisible(false);
+    EXPECT_FALSE(KQUtils::isVisibleInParent(deep));
+    EXPECT_TRUE(KQUtils::isVisibleInParent(nullptr));
+}
+
+TEST_F(KQUtilsNodes, WorldScaleRotationAndBoxes) {
+    engine::Node* parent = named(scene, "p");
+    parent->setPosition(100, 100);
+    parent->setScale(2, 3);
+    parent->setRotationSkewX(10);
+    parent->setRotationSkewY(20);
+    engine::Node* child = named(parent, "c");
+    child->setScale(0.5f, 2);
+    child->setRotation(5);
+    child->setContentSize(engine::Size(10, 10));
+    child->setPosition(5, 0);
+    EXPECT_EQ(KQUtils::getNodeToWorldScale(child), Vec2(1, 6));
+    EXPECT_FLOAT_EQ(KQUtils::getNodeToWorldRotation(child), 15);
+    EXPECT_EQ(KQUtils::getNodeToWorldRotationXY(child), Vec2(15, 25));
+
+    parent->setRotation(0);
+    child->setRotation(0);
+    // The child's box (5, 0, 5, 20) in the parent, carried into the world.
+    EXPECT_EQ(KQUtils::calculateAABBInWorld(child), engine::Rect(110, 100, 10, 60));
+    engine::Node* loose = engine::Node::create();
+    loose->setContentSize(engine::Size(4, 4));
+    loose->setPosition(-10, -10);
+    EXPECT_EQ(KQUtils::calculateAABBInWorld(loose), engine::Rect(-10, -10, 4, 4));
+    EXPECT_EQ(KQUtils::combineAABBInWorld(engine::Rect(0, 0, 1, 1), loose), engine::Rect(-10, -10, 11, 11));
+    EXPECT_EQ(KQUtils::combineAABBInWorld(child, loose, static_cast<engine::Node*>(nullptr)),
+              engine::Rect(-10, -10, 130, 170));
+    EXPECT_EQ(KQUtils::combineAABBInWorld(static_cast<engine::Node*>(nullptr)), engine::Rect::ZERO);
+}
+
+TEST_F(KQUtilsNodes, AnchorChangesKeepTheNodeInPlace) {
+    engine::Node* n = named(scene, "n");
+    n->setContentSize(engine::Size(100, 50));
+    n->setScale(2);
+    n->setPosition(300, 300);
+    KQUtils::setNodeAnchorPoint(n, Vec2(0.5f, 0.5f));
+    EXPECT_EQ(n->getPosition(), Vec2(400, 350));
+    EXPECT_TRUE(n->convertToWorldSpace(Vec2::ZERO).fuzzyEquals(Vec2(300, 300), 1e-3));
+
+    n->setRotation(90);
+    Vec2 corner = n->convertToWorldSpace(Vec2::ZERO);
+    KQUtils::setNodeAnchorPoint2(n, Vec2(0, 0));
+    EXPECT_TRUE(n->convertToWorldSpace(Vec2::ZERO).fuzzyEquals(corner, 1e-3));
+    EXPECT_EQ(n->getAnchorPoint(), Vec2(0, 0));
+}
+
+TEST_F(KQUtilsNodes, ShowSceneReplacesTheRunningScene) {
+    engine::Scene* next = engine::Scene::create();
+    KQUtils::showScene(next, 0);
+    kqtest::step();
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), next);
+    engine::Scene* faded = engine::Scene::create();
+    KQUtils::showScene(faded, 0.4f);
+    kqtest::step(40);
+    EXPECT_EQ(engine::Director::getInstance()->getRunningScene(), faded);
+}
+
+TEST_F(KQUtilsNodes, PlayParticleCentresInItsParent) {
+    const std::string file = kqtest::fixture("plist/particle.plist");
+    engine::Node* plain = named(scene, "plain");
+    plain->setContentSize(engine::Size(200, 100));
+    engine::ParticleSystemQuad* p = KQUtils::playParticle(file, plain, 5, true, true, Vec2(1, 1), 2, 30);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getParent(), plain);
+    EXPECT_EQ(p->getPosition(), Vec2(100, 50));
+    EXPECT_EQ(p->getLocalZOrder(), 5);
+    EXPECT_EQ(p->getName(), file);
+    EXPECT_EQ(p->getScale(), 2);
+    EXPECT_EQ(p->getRotation(), 30);
+    EXPECT_TRUE(p->isAutoRemoveOnFinish());
+
+    auto* framed = kqtest::KQTestNode::create(engine::Size(40, 60));
+    framed->setCustomizeTouchRect(engine::Rect(0, 0, 1, 1), true);  // not the content rectangle
+    scene->addChild(framed);
+    p = KQUtils::playParticle(file, framed, 0, false, true, Vec2::ZERO, 1, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getPosition(), Vec2(20, 30)) << "the framework node's content rectangle";
+    p = KQUtils::playParticle(file, framed, 0, false, false, Vec2(7, 8), 1, 0);
+    EXPECT_EQ(p->getPosition(), Vec2(7, 8));
+
+    EXPECT_EQ(KQUtils::playParticle(kqtest::fixture("plist/missing.plist"), plain, 0, true, true, Vec2::ZERO, 1, 0),
+              nullptr);
+    EXPECT_EQ(KQUtils::playParticle(file, nullptr, 0, true, true, Vec2::ZERO, 1, 0), nullptr);
 }

@@ -104,16 +104,20 @@ Texture2D* TextureCache::addImage(Image* image, const std::string& key) {
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    return retainTextureForKey(key).get();
+}
+
+RefPtr<Texture2D> TextureCache::retainTextureForKey(const std::string& key) const {
     {
         std::lock_guard<std::mutex> lock(_mutex);
         auto it = _textures.find(key);
-        if (it != _textures.end()) return it->second;
+        if (it != _textures.end()) return RefPtr<Texture2D>(it->second);
     }
     std::string full = resolveKey(key);
-    if (full.empty()) return nullptr;
+    if (full.empty()) return RefPtr<Texture2D>();
     std::lock_guard<std::mutex> lock(_mutex);
     auto it = _textures.find(full);
-    return it == _textures.end() ? nullptr : it->second;
+    return it == _textures.end() ? RefPtr<Texture2D>() : RefPtr<Texture2D>(it->second);
 }
 
 std::string TextureCache::getTextureFilePath(const Texture2D* texture) const {

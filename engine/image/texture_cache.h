@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/base/ref.h"
 // Textures by key: the full path for files, a free key for images added by hand. The cache
 // holds one reference per texture. Lookups are guarded by a mutex; textures are made on
 // the main thread only.
@@ -41,6 +42,9 @@ public:
 
     // key as given or resolved to a full path.
     Texture2D* getTextureForKey(const std::string& key) const;
+    // The same look-up, retained under the cache's lock: safe off the main thread while
+    // the main thread may remove the texture.
+    RefPtr<Texture2D> retainTextureForKey(const std::string& key) const;
     // The key a texture is cached under, or "".
     std::string getTextureFilePath(const Texture2D* texture) const;
     void removeTexture(Texture2D* texture);

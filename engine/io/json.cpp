@@ -2,11 +2,18 @@
 
 #include <climits>
 #include <cmath>
+#include <mutex>
 
 #include "engine/base/log.h"
 #include "engine/io/value.h"
 
 namespace engine {
+
+cJSON* jsonParseRaw(const char* text, size_t length, const char** end) {
+    static std::mutex parseMutex;
+    std::lock_guard<std::mutex> lock(parseMutex);
+    return cJSON_ParseWithLengthOpts(text, length, end, false);
+}
 
 cJSON* jsonParse(const char* text, size_t length) {
     if (!text || length == 0) {
@@ -14,7 +21,7 @@ cJSON* jsonParse(const char* text, size_t length) {
         return nullptr;
     }
     const char* end = nullptr;
-    cJSON* root = cJSON_ParseWithLengthOpts(text, length, &end, false);
+    cJSON* root = jsonParseRaw(text, length, &end);
     if (!root) {
         size_t at = end && end >= text ? static_cast<size_t>(end - text) : 0;
         logf(LogLevel::Warn, "engine", "%s: not JSON (error near byte %zu of %zu)", __func__, at, length);

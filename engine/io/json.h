@@ -17,6 +17,10 @@ namespace engine {
 // text is not JSON. The caller frees the tree with cJSON_Delete (or holds it in a
 // JsonDocument).
 cJSON* jsonParse(const char* text, size_t length);
+// The raw parse every reader goes through: cJSON keeps its last error position in a
+// process-wide variable, so parses are serialised and readers on worker threads never
+// race on it. end receives where parsing stopped (the error position on failure). Quiet.
+cJSON* jsonParseRaw(const char* text, size_t length, const char** end);
 
 // Owns one parsed tree.
 class JsonDocument {

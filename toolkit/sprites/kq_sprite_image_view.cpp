@@ -123,10 +123,9 @@ void KQSpriteImageView::loadLazySpriteTexture() {
 // ---- size ----
 
 void KQSpriteImageView::setContentSize(const Size& size) {
-    if (!(_keepContentSize && hasKeptSize())) {
-        _keptContentSize = size;
-        Sprite::setContentSize(size);
-    }
+    if (!(_keepContentSize && hasKeptSize())) _keptContentSize = size;
+    // A kept size also undoes what re-initialising the sprite resets.
+    Sprite::setContentSize(_keptContentSize);
     refreshScale9();
 }
 
@@ -175,6 +174,7 @@ KQBase* KQSpriteImageView::clone(bool withTouch, bool withPlainNodes) {
 }
 
 void KQSpriteImageView::cloneInto(KQSpriteImageView* copy, bool withTouch, bool withPlainNodes) {
+    copy->keepContentSize(false);  // until the copy has this view's size
     if (_spriteFileName.empty()) {
         copy->_keptContentSize = _keptContentSize;
     } else if (_spriteLoaded && copy->initWithFile(_spriteFileName, true)) {

@@ -61,6 +61,18 @@ private:
     float _tag = -1;
 };
 
+// Stops a playing sound effect by its id (the sound playback's stopEffect).
+class KQActionStopEffect : public engine::ActionInstant {
+public:
+    static KQActionStopEffect* create(unsigned soundId);
+    void update(float t) override;
+    KQActionStopEffect* clone() const override;
+    unsigned getSoundId() const { return _soundId; }
+
+private:
+    unsigned _soundId = 0;
+};
+
 // A delay of min + randomInt(int((max - min) * 10000)) / 10000 seconds, drawn at creation
 // and again every time the action starts.
 class KQActionDelayTimeRandom : public engine::DelayTime {

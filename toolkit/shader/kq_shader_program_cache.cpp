@@ -1,0 +1,59 @@
+// The framework's shader program cache and its grey program.
+#include "toolkit/shader/kq_shader_program_cache.h"
+
+#include "engine/base/log.h"
+#include "engine/render/gl_context.h"
+#include "engine/render/gl_program.h"
+#include "engine/render/gl_program_cache.h"
+
+KQShaderProgramCache::ProgramMap* KQShaderProgramCache::s_glProgramCache = nullptr;
+
+namespace {
+
+// The engine's header gives the default float precision and CC_Texture0.
+const char* const kGrayFragment = R"(
+// precision mediump float;
+varying vec4 v_fragmentColor;
+varying vec2 v_texCoord;
+void main() {
+    vec4 c = v_fragmentColor * texture2D(CC_Texture0, v_texCoord);
+    float grey = dot(c.rgb, vec3(0.299, 0.587, 0.114));
+    gl_FragColor = vec4(grey, grey, grey, c.a);
+}
+)";
+
+}  // namespace
+
+engine::GLProgram* KQShaderProgramCache::getShader(const std::string& name) {
+    if (!s_glProgramCache) return nullptr;
+    auto it = s_glProgramCache->find(name);
+    return it == s_glProgramCache->end() ? nullptr : it->second;
+}
+
+engine::GLProgram* KQShaderProgramCache::addShader(const std::string& name, const std::string& fragmentSource) {
+    if (!s_glProgramCache) s_glProgramCache = new ProgramMap();
+    if (engine::GLProgram* cached = getShader(name)) return cached;
+    if (!engine::GLContext::current()) {
+        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("no GL context for " + name).c_str());
+        return nullptr;
+    }
+    engine::GLProgram* program = engine::GLProgram::createWithByteArrays(
+        engine::GLProgramCache::positionTextureColorNoMVPVert(), fragmentSource.c_str());
+    if (!program) {
+        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("program failed: " + name).c_str());
+        return nullptr;
+    }
+    // Building may have re-entered and cached a program of this name meanwhile.
+    auto it = s_glProgramCache->find(name);
+    if (it != s_glProgramCache->end()) {
+        it->second->release();
+        s_glProgramCache->erase(it);
+    }
+    program->retain();
+    s_glProgramCache->emplace(name, program);
+    return program;
+}
+
+engine::GLProgram* KQShaderProgramCache::getGrayShader() { return addShader("gray", kGrayFragment); }
+
+const char* KQShaderProgramCache::grayFragmentSource() { return kGrayFragment; }
