@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
 #include "engine/base/clock.h"
+#include "engine/host/desktop_host.h"
 #include "engine/image/image.h"
 #include "engine/image/texture_cache.h"
 #include "engine/io/file_utils.h"
@@ -28,6 +28,7 @@
 #include "support/gestures.h"
 #include "support/gl_support.h"
 #include "support/test_support.h"
+#include "app/host/kq_utils_host.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/utils/kq_capture_state.h"
 #include "toolkit/utils/kq_utils.h"
@@ -44,27 +45,30 @@ using kqtest::near;
 
 namespace {
 
-// Answers the capture's host hooks like the desktop host: string actions from a table,
-// every action recorded in order.
+// The capture's host hooks routed through the app's host channel to a desktop host, as the
+// app installs them.
 struct RecordingHost {
-    std::map<int, std::string> answers;
-    std::vector<std::pair<int, std::string>> calls;
+    engine::DesktopHost* host;
 
-    RecordingHost() {
-        KQUtils::s_getTemporaryFolderPath = [this] { return ask(40, ""); };
-        KQUtils::s_callactionRetstr = [this](int action, const char* text) { return ask(action, text); };
-        KQUtils::s_callactionVoid = [this](int action, const char* text) { calls.emplace_back(action, text); };
+    RecordingHost() : host(engine::DesktopHost::install()) {
+        KQUtils::s_getTemporaryFolderPath = [] { return KQUtils::getTemporaryFolderPath(); };
+        KQUtils::s_callactionRetstr = [](int action, const char* text) { return KQUtils::callaction_retstr(action, text); };
+        KQUtils::s_callactionVoid = [](int action, const char* text) { KQUtils::callaction_void(action, text); };
     }
     ~RecordingHost() {
         KQUtils::s_getTemporaryFolderPath = nullptr;
         KQUtils::s_callactionRetstr = nullptr;
         KQUtils::s_callactionVoid = nullptr;
+        engine::Host::uninstall();
     }
-    std::string ask(int action, const std::string& text) {
-        calls.emplace_back(action, text);
-        auto it = answers.find(action);
-        return it == answers.end() ? "" : it->second;
+    void answer(int action, const std::string& text) { host->setAnswer(action, text); }
+    // (action, text) of every call so far, in order.
+    std::vector<std::pair<int, std::string>> calls() const {
+        std::vector<std::pair<int, std::string>> out;
+        for (const engine::HostCall& c : host->calls()) out.emplace_back(c.action, c.text);
+        return out;
     }
+    void clear() { host->clearCalls(); }
 };
 
 // Row counted from the top, as captured images hold them.
@@ -358,14 +362,14 @@ TEST(KQCaptureSave, StoredFilesAreReencodedOrCopied) {
 TEST(KQCaptureSave, NothingStoredOrUnreadableWritesNothing) {
     kqtest::TempDir dir;
     RecordingHost host;
-    host.answers[40] = dir.path() + "/";
-    host.answers[5] = dir.path() + "/album";
+    host.answer(40, dir.path() + "/");
+    host.answer(5, dir.path() + "/album");
     EXPECT_FALSE(KQUtils::saveLastScreenShot(dir.file("none.png"), false, false));
     EXPECT_EQ(KQUtils::saveLastScreenShot(true, false), "");
     KQUtils::saveLastScreenShotToSystemAlbum("kids", true, false);
     EXPECT_FALSE(exists(dir.file("none.png")));
     EXPECT_FALSE(exists(dir.file("screenshot.jpg")));
-    for (const auto& call : host.calls) EXPECT_TRUE(call.first != 17 && call.first != 34) << call.first;
+    for (const auto& call : host.calls()) EXPECT_TRUE(call.first != 17 && call.first != 34) << call.first;
 
     // A stored file that has gone away since.
     ASSERT_NE(kqtest::makeGLContext(8, 8), nullptr);
@@ -384,13 +388,13 @@ TEST(KQCaptureSave, TemporaryFolderGetsTheScreenshotDirectlyBehindItsPath) {
     kqtest::TempDir dir;
     RecordingHost host;
     captureHalves();
-    host.answers[40] = dir.path() + "/tmp-";  // no separator is added
+    host.answer(40, dir.path() + "/tmp-");  // no separator is added
     EXPECT_EQ(KQUtils::saveLastScreenShot(true, false), dir.path() + "/tmp-screenshot.jpg");
     EXPECT_TRUE(exists(dir.path() + "/tmp-screenshot.jpg"));
     EXPECT_EQ(KQUtils::saveLastScreenShot(false, true), dir.path() + "/tmp-screenshot.png");
 
     // An unknown temporary folder is a failure, not a file in the working directory.
-    host.answers.erase(40);
+    host.answer(40, "");
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     std::remove((std::string(cwd) + "/screenshot.jpg").c_str());
@@ -407,27 +411,27 @@ TEST(KQCaptureSave, AlbumFileIsNamedByTheAlbumAndTheDateSource) {
     engine::DateSource::setEpoch(1478686830);  // 2016-11-09 10:20:30
     captureHalves();
     ASSERT_TRUE(std::filesystem::create_directory(dir.file("album")));
-    host.answers[5] = dir.file("album");  // without its "/"
+    host.answer(5, dir.file("album"));  // without its "/"
 
     KQUtils::saveLastScreenShotToSystemAlbum("a/b", true, false);
     const std::string expected = dir.file("album") + "/ab20161109102030.jpg";
     EXPECT_TRUE(exists(expected));
-    ASSERT_EQ(host.calls.size(), 3u);
-    EXPECT_EQ(host.calls[0], std::make_pair(5, std::string("a/b")));
-    EXPECT_EQ(host.calls[1], std::make_pair(17, expected));
-    EXPECT_EQ(host.calls[2], std::make_pair(34, std::string()));
+    ASSERT_EQ(host.calls().size(), 3u);
+    EXPECT_EQ(host.calls()[0], std::make_pair(5, std::string("a/b")));
+    EXPECT_EQ(host.calls()[1], std::make_pair(17, expected));
+    EXPECT_EQ(host.calls()[2], std::make_pair(34, std::string()));
 
-    host.calls.clear();
+    host.clear();
     KQUtils::saveLastScreenShotToSystemAlbum(nullptr, false, true);
     EXPECT_TRUE(exists(dir.file("album") + "/20161109102030.png"));
-    EXPECT_EQ(host.calls[0], std::make_pair(5, std::string()));
+    EXPECT_EQ(host.calls()[0], std::make_pair(5, std::string()));
 
     // No album folder: nothing written at the file system's root, nothing sent.
-    host.calls.clear();
-    host.answers.erase(5);
+    host.clear();
+    host.answer(5, "");
     KQUtils::saveLastScreenShotToSystemAlbum("zz", true, false);
     EXPECT_FALSE(exists("/zz20161109102030.jpg"));
-    EXPECT_EQ(host.calls.size(), 1u);
+    EXPECT_EQ(host.calls().size(), 1u);
     engine::DateSource::clear();
     KQUtils::releaseLastScreenShot();
 }
@@ -436,7 +440,7 @@ TEST(KQCaptureSave, AlbumFileIsNamedByTheAlbumAndTheDateSource) {
 
 TEST(KQCaptureFolders, HostListingIsSplitAtEveryBarAndOrdered) {
     RecordingHost host;
-    host.answers[28] = "b.png|a.png|c";
+    host.answer(28, "b.png|a.png|c");
     struct Case {
         std::vector<std::string> before;
         int order;
@@ -450,11 +454,11 @@ TEST(KQCaptureFolders, HostListingIsSplitAtEveryBarAndOrdered) {
     };
     for (const Case& c : cases) {
         std::vector<std::string> list = c.before;
-        host.calls.clear();
+        host.clear();
         KQUtils::getFolderFiles("pics", list, ".png", c.order);
         EXPECT_EQ(list, c.expected) << "order " << c.order;
-        ASSERT_EQ(host.calls.size(), 1u);
-        EXPECT_EQ(host.calls[0], std::make_pair(28, std::string("pics|.png")));
+        ASSERT_EQ(host.calls().size(), 1u);
+        EXPECT_EQ(host.calls()[0], std::make_pair(28, std::string("pics|.png")));
     }
 }
 
