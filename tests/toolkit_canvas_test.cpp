@@ -129,6 +129,34 @@ TEST_F(CanvasTest, FingerStrokeLandsInThePicture) {
     EXPECT_TRUE(near(screen.at(160, 70), Color4B(0, 0, 0, 255)));
 }
 
+TEST_F(CanvasTest, CancelledOrDisabledTouchesStillEndTheStroke) {
+    KQCanvas* canvas = stage(100, 100);
+    canvas->setPen(pen());
+    canvas->setTouchDrawEnabled(true, false, false, false);
+    int ended = 0;
+    canvas->setOnTouchDrawEnd([&](KQCanvas*, engine::Touch*) { ++ended; });
+    engine::Input::touchBegan(0, Vec2(10, 10));
+    kqtest::step();
+    EXPECT_TRUE(canvas->isTouchDrawing());
+    engine::Input::touchCancelled(0, Vec2(20, 10));
+    kqtest::step();
+    EXPECT_FALSE(canvas->isTouchDrawing());
+    EXPECT_EQ(ended, 1);
+
+    // Touch drawing turned off in the middle of a stroke: the stroke ends all the same, so
+    // the canvas takes the next one.
+    engine::Input::touchBegan(0, Vec2(10, 30));
+    kqtest::step();
+    canvas->setTouchDrawEnabled(false, false, false, false);
+    engine::Input::touchEnded(0, Vec2(10, 30));
+    kqtest::step();
+    EXPECT_FALSE(canvas->isTouchDrawing());
+    EXPECT_EQ(ended, 2);
+    canvas->setTouchDrawEnabled(true, false, false, false);
+    kqtest::tap(Vec2(50, 50));
+    EXPECT_EQ(ended, 3);
+}
+
 TEST_F(CanvasTest, StrokesStartOnlyInsideTheTouchRectangle) {
     KQCanvas* canvas = stage(512, 384);
     EXPECT_EQ(canvas->getTouchRect(), engine::Rect(0, 0, 512, 384));

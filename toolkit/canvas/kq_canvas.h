@@ -91,6 +91,7 @@ public:
     void setTouchDrawOutside(bool outside) { _drawOutside = outside; }
     // Strokes may only start inside it (in the canvas's space) unless drawing outside is on.
     void setCustomizeTouchRect(const engine::Rect& rect) { _touchRect = rect; }
+    using KQLayer::setCustomizeTouchRect;  // the mix-in's own touch rectangle
     const engine::Rect& getTouchRect() const { return _touchRect; }
     bool isTouchDrawing() const { return _touchDrawing; }
     KQUtils::CcpArray* getTouchDrawPoints() const { return _touchPoints; }
