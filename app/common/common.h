@@ -1,8 +1,7 @@
 #pragma once
-// Common: the app shell's shared static functions. One class spread over several folders;
-// each subsystem declares its part here and defines it in its own files (the host actions'
-// banner and interstitial shortcuts: app/host; the keyed sound controller:
-// app/sound/common_sound.cpp).
+// Common: the app shell's shared static functions. One class spread over several folders:
+// the host actions' banner and interstitial shortcuts (app/host) declare their part here,
+// and the sound controller, the game names and the rest declare theirs here too.
 #include "app/sound/rh_audio_controller.h"
 #include "app/sound/sound_template.h"
 #include "engine/math/geometry.h"
