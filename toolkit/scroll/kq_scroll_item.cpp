@@ -28,7 +28,7 @@ engine::Vector<KQScrollItem> KQScrollItem::create(const std::vector<std::string>
             engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, files[i].c_str());
             continue;
         }
-        sprite->setTag(static_cast<int>(i));
+        sprite->setTag(static_cast<int>(items.size()));
         sprite->setPosition(x, y);
         sprite->setScale(scale);
         const engine::Size& size = sprite->getContentSize();
