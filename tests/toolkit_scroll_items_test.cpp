@@ -27,9 +27,6 @@ using kqtest::KQTestNode;
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const g_leftovers =
-    ::testing::AddGlobalTestEnvironment(new kqtest::ReleaseLeftovers);
-
 const engine::Color3B kWhite = engine::Color3B::WHITE;
 const engine::Color3B kGrey(166, 166, 166);
 

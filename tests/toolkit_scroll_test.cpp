@@ -29,9 +29,6 @@ using engine::Vec2;
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const g_leftovers =
-    ::testing::AddGlobalTestEnvironment(new kqtest::ReleaseLeftovers);
-
 // A framework node that counts the image loads its scroll layer asks for.
 class Item : public kqtest::KQTestNode {
 public:
