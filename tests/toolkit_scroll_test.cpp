@@ -209,6 +209,9 @@ TEST_F(ScrollTest, EmptyLayerEntersAndTakesDragsSafely) {
         EXPECT_EQ(layer->getItem(0), nullptr);
         EXPECT_EQ(layer->getItem(static_cast<Node*>(layer)), nullptr);
         EXPECT_EQ(layer->getCurrentPageFirstItem(), -1);
+        layer->setIsPageScroll(false);
+        EXPECT_FLOAT_EQ(layer->getCurrentPage(), 0);  // from the position, with no pages
+        layer->setIsPageScroll(true);
 
         kqtest::drag(kInside, kInside - Vec2(150, 150), 3);
         settle();

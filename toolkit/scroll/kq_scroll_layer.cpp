@@ -253,7 +253,8 @@ Vec2 KQScrollLayer::getLastPagePosition() const {
 
 float KQScrollLayer::getPageFromPosition(const Vec2& position) const {
     const float length = scrollLength();
-    if (!(length > 0)) return 0;
+    // Without pages the clamp below would give page -1.
+    if (!(length > 0) || _pageCount <= 0) return 0;
     float page = isHScrollbox() ? (_firstPagePosition.x - position.x) / length
                                 : (position.y - _firstPagePosition.y) / length;
     if (page >= _pageCount) page = _pageCount - 1;
