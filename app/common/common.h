@@ -1,13 +1,25 @@
 #pragma once
-// Common: the app shell's shared static functions. One class spread over several folders;
-// each subsystem declares its part here and defines it in its own files.
+// Common: the app shell's shared static functions. One class spread over several folders:
+// each subsystem declares its part here and defines it in its own files (the banner and
+// interstitial shortcuts: app/host; the scene names: app/loading).
 #include <map>
 #include <string>
 
 #include "app/loading/p_loader.h"
+#include "engine/math/geometry.h"
 
 class Common {
 public:
+    // ---- Banner and interstitials (app/host) ----
+    // The banner's size in design units (banner type '5').
+    static engine::Size getAdsSize();
+    // The banner at the top (y -1) or the bottom (y -2) of the screen.
+    static void showAds(bool top);
+    // The banner where it last was: at the top when the last banner y is -1.
+    static void showAds();
+    static void showChartBoost(int location, bool force, bool force2);
+    static void showChartBoostOnPlayButton();
+
     // ---- Scene names (app/loading) ----
     // The scene's name; a number without one gives "P" and the number in three digits.
     static std::string getGameName(GameNumber number);
