@@ -25,7 +25,10 @@
 #include "support/gl_support.h"
 #include "support/shell_support.h"
 #include "support/test_support.h"
+#include "engine/image/texture2d.h"
+#include "engine/image/texture_cache.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
+#include "toolkit/utils/kq_utils_capture.h"
 
 using namespace engine;
 using kqtest::shellCount;
@@ -326,18 +329,25 @@ TEST_F(LoadingScreen, ASecondChangeDuringAChangeIsRefused) {
 }
 
 TEST_F(LoadingScreen, FreeingRunsInOrderBeforeThePreload) {
+    // An unused skeleton entry and a last screenshot whose texture the test holds, so only
+    // the screenshot's release (not the purge of unused textures) takes it from the cache.
     std::string kid = kqtest::fixture("toolkit_skeleton/kid");
     ASSERT_NE(KQSkeletonDataCache::getInstance()->addSkeletonData(kid + ".json", kid + ".atlas"), nullptr);
-    LoadingLinks::get().releaseLastScreenShot = [] {
-        kqtest::recordShell("release screenshot, skeletons " +
-                            std::to_string(KQSkeletonDataCache::getInstance()->getSkeletonDataCount()));
-    };
-    Director::getInstance()->addPurgeHandler([] { kqtest::recordShell("purge"); });
+    RefPtr<Texture2D> shot(KQUtils::captureScreenFromFile(kid + ".png"));
+    ASSERT_TRUE(shot);
+    static std::string s_shotKey;
+    s_shotKey = TextureCache::getInstance()->getTextureFilePath(shot.get());
+    ASSERT_NE(TextureCache::getInstance()->getTextureForKey(s_shotKey), nullptr);
+    Director::getInstance()->addPurgeHandler([] {
+        kqtest::recordShell(std::string("purge, skeletons ") +
+                            std::to_string(KQSkeletonDataCache::getInstance()->getSkeletonDataCount()) +
+                            (TextureCache::getInstance()->getTextureForKey(s_shotKey) ? ", screenshot" : ""));
+    });
     switchTo(kqtest::kBusyScene);
     kqtest::stepUntil([] { return shellCount("preload busy") > 0; }, 100, kDt);
-    const std::vector<std::string> expected = {"back key off", "release screenshot, skeletons 0", "purge",
-                                               "preload busy"};
+    const std::vector<std::string> expected = {"back key off", "purge, skeletons 0", "preload busy"};
     EXPECT_EQ(kqtest::shellWhats(), expected);
+    EXPECT_EQ(KQUtils::getLastScreenShotTexture(), nullptr);
 }
 
 TEST_F(LoadingScreen, TheBackKeyIsOffFromTheStartUntilTheSceneFadesIn) {

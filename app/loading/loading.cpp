@@ -16,6 +16,7 @@
 #include "engine/skeleton/skeleton_animation.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
 #include "toolkit/utils/kq_utils.h"
+#include "toolkit/utils/kq_utils_capture.h"
 
 namespace {
 
@@ -259,7 +260,7 @@ void Loading::doWork() {
 
 void Loading::freeResources() {
     KQSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
-    if (auto release = LoadingLinks::get().releaseLastScreenShot) release();
+    KQUtils::releaseLastScreenShot();
     engine::Director::getInstance()->purgeCachedData();
     clearSoundKeys();
 }

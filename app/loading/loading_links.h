@@ -1,7 +1,6 @@
 #pragma once
 // The loading screen's links to parts of the app that are built elsewhere: the layout
-// loader, the background preloader's task count, the tool bar's back-key switch and the
-// last screenshot. Each subsystem installs its link when it starts (or the runner and the
+// loader, the background preloader's task count and the tool bar's back-key switch. Each subsystem installs its link when it starts (or the runner and the
 // tests install stand-ins); an empty link does nothing and answers its default.
 #include <string>
 
@@ -16,8 +15,6 @@ struct LoadingLinks {
     int (*preloadTaskCount)() = nullptr;
     // The hardware back key on or off.
     void (*setBackKeyEnabled)(bool enabled) = nullptr;
-    // Drops the last screenshot.
-    void (*releaseLastScreenShot)() = nullptr;
 
     static LoadingLinks& get();
 };

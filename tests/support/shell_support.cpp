@@ -88,7 +88,6 @@ void installLoadingStandIns() {
         s_backKey = enabled;
         recordShell(enabled ? "back key on" : "back key off");
     };
-    links.releaseLastScreenShot = [] { recordShell("release screenshot"); };
 }
 
 bool isBackKeyEnabled() { return s_backKey; }

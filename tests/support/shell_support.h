@@ -33,8 +33,8 @@ int64_t shellTime(const std::string& what);
 int shellCount(const std::string& what);
 
 // The loading screen's links: layouts are nodes named after their file (the second one
-// with the sub-layer "things" holding the skeleton "ani_loading"), and the back key, the
-// screenshot release and the task count are recorded or answered here.
+// with the sub-layer "things" holding the skeleton "ani_loading"), and the back key and the
+// task count are recorded or answered here.
 void installLoadingStandIns();
 bool isBackKeyEnabled();
 
