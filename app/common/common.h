@@ -1,11 +1,14 @@
 #pragma once
 // Common: the app shell's shared static functions. One class spread over several folders:
 // each subsystem declares its part here and defines it in its own files (the banner and
-// interstitial shortcuts: app/host; the scene names: app/loading).
+// interstitial shortcuts: app/host; the sound controller: app/sound; the scene names:
+// app/loading).
 #include <map>
 #include <string>
 
 #include "app/loading/p_loader.h"
+#include "app/sound/rh_audio_controller.h"
+#include "app/sound/sound_template.h"
 #include "engine/math/geometry.h"
 
 class Common {
@@ -19,6 +22,12 @@ public:
     static void showAds();
     static void showChartBoost(int location, bool force, bool force2);
     static void showChartBoostOnPlayButton();
+
+    // ---- Sounds by key (app/sound) ----
+    // The keyed sound controller; built at static initialisation, lives until the process ends.
+    static RHAudioControllerT<SoundTemplate> sound;
+    // Preloads every row of the "Common" section, in key order.
+    static void loadCommonEffect();
 
     // ---- Scene names (app/loading) ----
     // The scene's name; a number without one gives "P" and the number in three digits.
