@@ -1,6 +1,6 @@
 // Launch, life cycle and splash: the launch sequence through the application entry, the
-// start timer's host actions, the splash's timing and its action 14, the 60000 ms rule of
-// background and foreground, and one road from launch through the splash and the loading
+// more-games events' sounds, the start timer's host actions, the splash's timing and its
+// action 14, the sound and the 60000 ms rule of background and foreground, and one road from launch through the splash and the loading
 // screen into two test scenes, checked against the desktop host's call log. All on the
 // engine clock.
 #include <gtest/gtest.h>
@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "app/common/common.h"
 #include "app/config/config_language_setting.h"
 #include "app/launch/app_delegate.h"
 #include "app/launch/app_entry.h"
 #include "app/launch/screen_scale.h"
 #include "app/launch/splash.h"
 #include "app/loading/loading.h"
+#include "app/sound/kq_audio.h"
 #include "engine/base/clock.h"
+#include "engine/event/event_dispatcher.h"
 #include "engine/host/desktop_host.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
@@ -23,6 +26,7 @@
 #include "engine/scene/gl_view.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+#include "play/dialog/rh_toolbar.h"
 #include "support/gestures.h"
 #include "support/gl_support.h"
 #include "support/shell_support.h"
@@ -75,6 +79,7 @@ Splash* runningSplash() {
 class Launch : public ::testing::Test {
 protected:
     void SetUp() override {
+        FileUtils::getInstance()->setSearchPaths({KQ_ASSETS});
         host = DesktopHost::install();
         kqtest::installLoadingStandIns();
         Splash::setHomeSceneBuilder(buildHome);
@@ -136,11 +141,41 @@ TEST_F(Launch, TheLaunchSequence) {
     EXPECT_TRUE(UserDefault::getInstance()->getBoolForKey("isFirstRunAfterInstall", true));
     EXPECT_EQ(actionsOf(host->calls()), std::vector<int>({89}));
     EXPECT_TRUE(log.contains("applicationDidFinishLaunching: -- APP TARGET Google --", "KQUtils"));
+    // The common sounds are registered.
+    EXPECT_NE(Common::sound.findConParam("Common:button"), nullptr);
+    EXPECT_GE(KQUtils::getEffectIndexByKey("button"), 0);
 
     // The splash is the first scene, without a transition.
     EXPECT_EQ(runningSplash(), nullptr);
     step();
     EXPECT_NE(runningSplash(), nullptr);
+}
+
+TEST_F(Launch, MoreGamesEventsPlayTheirSounds) {
+    launch();
+    struct Row {
+        const char* text;
+        const char* key;  // null: nothing plays
+    };
+    const std::vector<Row> rows = {
+        {"show", "Common:popup"}, {"close", "Common:close"}, {"selected", "Common:button"},
+        {"other", nullptr},       {"", nullptr},             {"Show", nullptr},
+    };
+    const char* const keys[] = {"Common:popup", "Common:close", "Common:button"};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::vector<int> before;
+        for (const char* key : keys) before.push_back(Common::sound.findConParam(key)->soundId);
+        Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("rhMoreGameEvent", row.text);
+        for (size_t i = 0; i < 3; ++i) {
+            const ConParam* param = Common::sound.findConParam(keys[i]);
+            bool played = param->soundId != before[i];
+            EXPECT_EQ(played, row.key && std::string(row.key) == keys[i]) << keys[i];
+            if (played) {
+                EXPECT_TRUE(KQUtils::isEffectPlaying(param->soundId));
+            }
+        }
+    }
 }
 
 TEST_F(Launch, AViewTheEngineHasIsKept) {
@@ -226,8 +261,14 @@ TEST_P(LaunchVisit, AReturnAfter60000msIsANewVisit) {
     host->clearCalls();
     kqtest::LogCapture log;
 
+    int music = KQUtils::playBackgroundMusic("sound/bgm2.mp3", 1.0f);
+    int effect = Common::sound.play("Common:popup");
+    ASSERT_GT(music, 0);
+    ASSERT_GT(effect, 0);
     app->applicationDidEnterBackground();
     EXPECT_TRUE(Director::getInstance()->isAnimationStopped());
+    EXPECT_TRUE(KQUtils::isEffectPaused(music));
+    EXPECT_TRUE(KQUtils::isEffectPaused(effect));
     EXPECT_EQ(app->getBackgroundTime(), Clock::millisecond());
     Clock::advance(row.awaySeconds);
     unsigned frames = Director::getInstance()->getTotalFrames();
@@ -235,6 +276,8 @@ TEST_P(LaunchVisit, AReturnAfter60000msIsANewVisit) {
     EXPECT_EQ(Director::getInstance()->getTotalFrames(), frames);
     app->applicationWillEnterForeground();
     EXPECT_FALSE(Director::getInstance()->isAnimationStopped());
+    EXPECT_TRUE(KQUtils::isEffectPlaying(music));
+    EXPECT_TRUE(KQUtils::isEffectPlaying(effect));
 
     std::vector<HostCall> calls = host->calls();
     if (row.newVisit) {
@@ -280,10 +323,10 @@ TEST_F(Launch, FromLaunchThroughTheSplashIntoTwoScenes) {
 
     // Into the quiet scene through the loading screen.
     Loading::gotoScene(kqtest::kQuietScene, nullptr);
-    EXPECT_FALSE(kqtest::isBackKeyEnabled());
+    EXPECT_FALSE(RHToolbar::isBackKeyEnabled());
     ASSERT_TRUE(kqtest::stepUntil(
         [] { return !Loading::isSceneChangeUnderWay() && kqtest::runningChild("quiet"); }, 200, kDt));
-    EXPECT_TRUE(kqtest::isBackKeyEnabled());
+    EXPECT_TRUE(RHToolbar::isBackKeyEnabled());
 
     // Back out into the busy scene, whose one request completes half a second into loading.
     Loading::gotoScene(kqtest::kBusyScene, nullptr);
@@ -292,9 +335,8 @@ TEST_F(Launch, FromLaunchThroughTheSplashIntoTwoScenes) {
     kqtest::preloadComplete();
     ASSERT_TRUE(kqtest::stepUntil(
         [] { return !Loading::isSceneChangeUnderWay() && kqtest::runningChild("busy"); }, 200, kDt));
-    EXPECT_EQ(kqtest::shellWhats(),
-              std::vector<std::string>({"back key off", "built quiet", "back key on", "back key off", "preload busy",
-                                        "built busy", "back key on"}));
+    EXPECT_TRUE(RHToolbar::isBackKeyEnabled());
+    EXPECT_EQ(kqtest::shellWhats(), std::vector<std::string>({"built quiet", "preload busy", "built busy"}));
     // The loading screen asked the host for nothing.
     EXPECT_EQ(actionsOf(host->calls()), std::vector<int>({89, 21, 22, 14}));
 }

@@ -1,8 +1,10 @@
 // The scene registry and the loading screen: registration, the scene names, the layout type
 // tables and the layout chosen on the way home, the timing of a change (nothing queued,
 // requests completing at chosen frames, the watchdog), building exactly once, the refusal of
-// a second change, the order of the freeing steps, the back key and the interstitial on the
-// way home. All on the engine clock with the test scenes of the shell support.
+// a second change, the sound at the start, the order of the freeing steps, the third
+// layout's sound and wait, the second layout's skeleton sound, the back key and the
+// interstitial on the way home. All on the engine clock with the test scenes of the shell
+// support and the simulated audio engine over the sample asset pack.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,15 +14,19 @@
 #include "app/loading/loading.h"
 #include "app/loading/loading_links.h"
 #include "app/loading/p_loader.h"
+#include "app/sound/kq_audio.h"
 #include "app/state/game_save_data.h"
 #include "engine/base/clock.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/host/desktop_host.h"
+#include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
 #include "engine/scene/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/transition.h"
+#include "engine/skeleton/skeleton_animation.h"
+#include "play/dialog/rh_toolbar.h"
 #include "support/gestures.h"
 #include "support/gl_support.h"
 #include "support/shell_support.h"
@@ -59,6 +65,7 @@ class LoadingScreen : public ::testing::Test {
 protected:
     void SetUp() override {
         UserDefault::setStorePath(":memory:");
+        FileUtils::getInstance()->setSearchPaths({KQ_ASSETS});
         host = DesktopHost::install();
         kqtest::installLoadingStandIns();
         Director::getInstance()->runWithScene(Scene::create());
@@ -196,11 +203,11 @@ TEST_F(LoadingScreen, ASceneThatQueuesNothingIsBuiltAfterTheStepAndShownAt500ms)
     int64_t asked = Clock::millisecond();
     int64_t start = switchTo(kqtest::kQuietScene, &data);
     EXPECT_AT(start, asked + 800);
-    kqtest::stepUntil([] { return !Loading::isSceneChangeUnderWay(); }, 200, kDt);
+    int64_t shown = kqtest::stepUntilShown(200, kDt);
     EXPECT_AT(shellTime("built quiet"), start + 100);
-    EXPECT_AT(shellTime("back key on"), start + 500);
+    EXPECT_AT(shown, start + 500);
     ASSERT_TRUE(finishChange("quiet"));
-    EXPECT_AT(Clock::millisecond(), shellTime("back key on") + 800);
+    EXPECT_AT(Clock::millisecond(), shown + 800);
     EXPECT_EQ(kqtest::runningChild("quiet")->getUserData(), &data);
     EXPECT_EQ(shellCount("built quiet"), 1);
 }
@@ -228,13 +235,14 @@ TEST_F(LoadingScreen, RequestsCompletingAtChosenTimes) {
                     kqtest::preloadComplete();
                     ++next;
                 }
-                return !Loading::isSceneChangeUnderWay();
+                return !Loading::s_isLoading;
             },
             3000, kDt);
+        int64_t shown = Clock::millisecond();
         EXPECT_EQ(kqtest::preloadTasks(), 0);
         EXPECT_AT(shellTime("preload busy"), start + 100);
         EXPECT_AT(shellTime("built busy"), start + row.built);
-        EXPECT_AT(shellTime("back key on"), start + row.shown);
+        EXPECT_AT(shown, start + row.shown);
         ASSERT_TRUE(finishChange("busy"));
         EXPECT_EQ(shellCount("built busy"), 1);
     }
@@ -269,7 +277,7 @@ TEST_F(LoadingScreen, TheWatchdogGivesUpOnTheTenthTickWithoutACompletion) {
             },
             3000, kDt);
         EXPECT_WITHIN(shellTime("built busy"), start + row.built, kWatchdogSlackMs);
-        EXPECT_EQ(shellTime("back key on"), shellTime("built busy"));
+        EXPECT_FALSE(Loading::s_isLoading);  // shown in the frame it was built
         EXPECT_TRUE(log.contains("loading error, wait async callback timeout.", "KQUtils"));
         ASSERT_TRUE(finishChange("busy"));
         while (kqtest::preloadTasks() > 0) kqtest::preloadComplete();
@@ -290,8 +298,8 @@ TEST_F(LoadingScreen, TheSceneIsBuiltOncePerChange) {
     kqtest::preloadRequest();
     kqtest::preloadComplete();
     EXPECT_EQ(loading->getPendingCount(), 0);
+    EXPECT_AT(kqtest::stepUntilShown(100, kDt), start + 500);
     ASSERT_TRUE(finishChange("busy"));
-    EXPECT_AT(shellTime("back key on"), start + 500);
     step(1200);  // ten more watchdog seconds would tick if it still ran
     EXPECT_EQ(shellCount("built busy"), 1);
 }
@@ -303,7 +311,7 @@ TEST_F(LoadingScreen, ASecondChangeDuringAChangeIsRefused) {
     Loading::gotoScene(12345, nullptr);
     EXPECT_TRUE(log.contains("no scene registered for game 12345"));
     EXPECT_FALSE(Loading::isSceneChangeUnderWay());
-    EXPECT_EQ(kqtest::shellCount("back key off"), 0);
+    EXPECT_TRUE(RHToolbar::isBackKeyEnabled());
 
     Loading::gotoScene(kqtest::kQuietScene, nullptr);
     EXPECT_TRUE(Loading::s_isLoading);
@@ -318,7 +326,7 @@ TEST_F(LoadingScreen, ASecondChangeDuringAChangeIsRefused) {
     EXPECT_TRUE(Loading::isSceneChangeUnderWay());
     Loading::gotoScene(kqtest::kBusyScene, nullptr);
     ASSERT_TRUE(finishChange("quiet"));
-    EXPECT_EQ(shellCount("back key off"), 1);
+    EXPECT_EQ(shellCount("built quiet"), 1);
     EXPECT_EQ(shellCount("preload busy"), 0);
 
     // Once the scene stands, the next change goes ahead.
@@ -328,11 +336,33 @@ TEST_F(LoadingScreen, ASecondChangeDuringAChangeIsRefused) {
     EXPECT_EQ(shellCount("built quiet"), 2);
 }
 
-TEST_F(LoadingScreen, FreeingRunsInOrderBeforeThePreload) {
-    // An unused skeleton entry and a last screenshot whose texture the test holds, so only
-    // the screenshot's release (not the purge of unused textures) takes it from the cache.
+TEST_F(LoadingScreen, EverySoundStopsAtTheStart) {
+    int music = KQUtils::playBackgroundMusic("sound/bgm2.mp3", 1.0f);
+    int effect = Common::sound.play("Common:button");
+    Common::sound.play("common:loading");
+    Common::sound.pause("common:loading");
+    ASSERT_GT(music, 0);
+    ASSERT_GT(effect, 0);
+    ASSERT_TRUE(Common::sound.isPaused("common:loading"));
+    Loading::gotoScene(kqtest::kQuietScene, nullptr);
+    EXPECT_FALSE(KQUtils::isEffectPlayingOrPaused(music));
+    EXPECT_EQ(KQUtils::getBackgroundMusicId(), -1);
+    EXPECT_FALSE(KQUtils::isEffectPlayingOrPaused(effect));
+    for (const char* key : {"Common:button", "common:loading"}) {
+        const ConParam* param = Common::sound.findConParam(key);
+        ASSERT_NE(param, nullptr) << key;
+        EXPECT_EQ(param->state, ConParam::kDone) << key;
+        EXPECT_FALSE(param->paused) << key;
+    }
+}
+
+TEST_F(LoadingScreen, FreeingRunsInOrderBeforeThePreloadAndTheCommonSounds) {
+    // An unused skeleton entry, a key of the sound controller outside the common sounds, and
+    // a last screenshot whose texture the test holds, so only the screenshot's release (not
+    // the purge of unused textures) takes it from the cache.
     std::string kid = kqtest::fixture("toolkit_skeleton/kid");
     ASSERT_NE(KQSkeletonDataCache::getInstance()->addSkeletonData(kid + ".json", kid + ".atlas"), nullptr);
+    Common::sound.play("common:loading");
     RefPtr<Texture2D> shot(KQUtils::captureScreenFromFile(kid + ".png"));
     ASSERT_TRUE(shot);
     static std::string s_shotKey;
@@ -341,23 +371,65 @@ TEST_F(LoadingScreen, FreeingRunsInOrderBeforeThePreload) {
     Director::getInstance()->addPurgeHandler([] {
         kqtest::recordShell(std::string("purge, skeletons ") +
                             std::to_string(KQSkeletonDataCache::getInstance()->getSkeletonDataCount()) +
-                            (TextureCache::getInstance()->getTextureForKey(s_shotKey) ? ", screenshot" : ""));
+                            (TextureCache::getInstance()->getTextureForKey(s_shotKey) ? ", screenshot" : "") +
+                            (Common::sound.findConParam("common:loading") ? ", sound keys" : ""));
     });
+    kqtest::setBusyPreloadProbe(
+        [] { return ", sound keys " + std::to_string(Common::sound.getConParamCount()); });
     switchTo(kqtest::kBusyScene);
-    kqtest::stepUntil([] { return shellCount("preload busy") > 0; }, 100, kDt);
-    const std::vector<std::string> expected = {"back key off", "purge, skeletons 0", "preload busy"};
+    kqtest::stepUntil([] { return shellCount("preload busy, sound keys 0") > 0; }, 100, kDt);
+    const std::vector<std::string> expected = {"purge, skeletons 0, sound keys", "preload busy, sound keys 0"};
     EXPECT_EQ(kqtest::shellWhats(), expected);
     EXPECT_EQ(KQUtils::getLastScreenShotTexture(), nullptr);
+    // The common sounds are back after the preload; the scene's own keys are not.
+    EXPECT_NE(Common::sound.findConParam("Common:button"), nullptr);
+    EXPECT_EQ(Common::sound.findConParam("common:loading"), nullptr);
+    kqtest::setBusyPreloadProbe(nullptr);
+}
+
+TEST_F(LoadingScreen, TheThirdLayoutPlaysItsSoundAndWaits2500ms) {
+    // Going home from the sky mirror.
+    GameSaveData::getInstance()->setGameLoading(10);
+    Loading::gotoPhase(20, nullptr, Loading::PHASE_1);
+    ASSERT_TRUE(kqtest::stepUntil([] { return kqtest::runningLoading() != nullptr; }, 200, kDt));
+    int64_t entered = Clock::millisecond();
+    Loading* loading = kqtest::runningLoading();
+    ASSERT_EQ(loading->getLoadingLayoutType(), LOADING_TYPE_3);
+    EXPECT_EQ(kqtest::shellCount("layout game/json/loading3.json"), 1);
+    const ConParam* sound = Common::sound.findConParam("common:loading2");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(KQUtils::isEffectPlaying(sound->soundId));
+    ASSERT_TRUE(kqtest::stepUntil([&] { return loading->getStartTime() > 0; }, 400, kDt));
+    EXPECT_AT(loading->getStartTime(), entered + 2500);
+    // Leave before the home scene is built: only the loading layer is under test here.
+    Loading::s_isLoading = false;
+    Director::getInstance()->replaceScene(Scene::create());
+    step();
+}
+
+TEST_F(LoadingScreen, TheSecondLayoutsSkeletonEventsPlayTheLoadingSound) {
+    RefPtr<Loading> loading(Loading::create(8, nullptr, Loading::PHASE_1));
+    ASSERT_NE(loading->getLayout(), nullptr);
+    Node* things = loading->getLayout()->getChildByName("things");
+    ASSERT_NE(things, nullptr);
+    auto* skeleton = dynamic_cast<skel::SkeletonAnimation*>(things->getChildByName("ani_loading"));
+    ASSERT_NE(skeleton, nullptr);
+    ASSERT_NE(skeleton->setAnimation(0, "clip", false), nullptr);
+    EXPECT_EQ(Common::sound.findConParam("common:loading"), nullptr);
+    skeleton->update(0.3f);  // crosses the first event
+    const ConParam* sound = Common::sound.findConParam("common:loading");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(KQUtils::isEffectPlaying(sound->soundId));
 }
 
 TEST_F(LoadingScreen, TheBackKeyIsOffFromTheStartUntilTheSceneFadesIn) {
     Loading::gotoScene(kqtest::kQuietScene, nullptr);
-    EXPECT_FALSE(kqtest::isBackKeyEnabled());
+    EXPECT_FALSE(RHToolbar::isBackKeyEnabled());
     bool offThroughout = kqtest::stepUntil(
-        [] { return kqtest::isBackKeyEnabled() || shellCount("built quiet") > 0; }, 500, kDt);
+        [] { return RHToolbar::isBackKeyEnabled() || shellCount("built quiet") > 0; }, 500, kDt);
     EXPECT_TRUE(offThroughout);
-    EXPECT_FALSE(kqtest::isBackKeyEnabled());
-    kqtest::stepUntil([] { return kqtest::isBackKeyEnabled(); }, 100, kDt);
+    EXPECT_FALSE(RHToolbar::isBackKeyEnabled());
+    kqtest::stepUntil([] { return RHToolbar::isBackKeyEnabled(); }, 100, kDt);
     EXPECT_FALSE(Loading::s_isLoading);
     EXPECT_NE(dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene()), nullptr);
 }

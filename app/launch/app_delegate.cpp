@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "app/common/common.h"
 #include "app/config/config_language_setting.h"
 #include "app/host/kq_utils_host.h"
 #include "app/launch/app_visit_timer.h"
 #include "app/launch/screen_scale.h"
 #include "app/launch/splash.h"
+#include "app/sound/kq_audio.h"
 #include "engine/base/log.h"
 #include "engine/event/event.h"
 #include "engine/event/event_dispatcher.h"
@@ -19,21 +21,15 @@
 
 namespace {
 
-// ---- sound ----
-void loadCommonEffect() {}
-void pauseSound() {}
-void resumeSound() {}
-void playSoundKey(const char*) {}
-
 // The host's more-games events carry what happened as their text.
 void onMoreGameEvent(engine::EventCustom* event) {
     const std::string& what = event->getValue();
     if (what == "show")
-        playSoundKey("Common:popup");
+        Common::sound.play("Common:popup");
     else if (what == "close")
-        playSoundKey("Common:close");
+        Common::sound.play("Common:close");
     else if (what == "selected")
-        playSoundKey("Common:button");
+        Common::sound.play("Common:button");
 }
 
 }  // namespace
@@ -81,7 +77,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     KQUtils::start();
     KQUtils::randomize();
     _visitTimer->startStartTimer();
-    loadCommonEffect();
+    Common::loadCommonEffect();
     if (kDebugNoAds) KQUtils::setAdsDisabled(true);
     KQUtils::setMoreGameEventCallbackEnabled();
     if (!_moreGameListener) {
@@ -95,13 +91,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
 void AppDelegate::applicationDidEnterBackground() {
     engine::Director::getInstance()->stopAnimation();
-    pauseSound();
+    KQUtils::pauseSound3x();
     _backgroundTime = KQUtils::millisecond();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
-    resumeSound();
+    KQUtils::resumeSound();
     // Only a return from the background can be a new visit.
     if (_backgroundTime < 0) {
         engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "not in the background; no new visit");

@@ -1,8 +1,12 @@
 #include "app/loading/loading.h"
 
+#include <string>
+#include <vector>
+
 #include "app/common/common.h"
 #include "app/host/kq_utils_host.h"
 #include "app/loading/loading_links.h"
+#include "app/sound/kq_audio.h"
 #include "app/state/game_save_data.h"
 #include "engine/action/action.h"
 #include "engine/base/log.h"
@@ -14,6 +18,7 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transition.h"
 #include "engine/skeleton/skeleton_animation.h"
+#include "play/dialog/rh_toolbar.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
 #include "toolkit/utils/kq_utils.h"
 #include "toolkit/utils/kq_utils_capture.h"
@@ -44,17 +49,6 @@ engine::Node* findNamed(engine::Node* root, const std::string& name) {
     return nullptr;
 }
 
-// ---- sound ----
-void stopAllSound() {}
-void clearSoundKeys() {}
-void loadCommonEffect() {}
-void playSoundKey(const char*) {}
-void fadeInLoading3Sound() {}
-
-// ---- links ----
-void setBackKeyEnabled(bool enabled) {
-    if (auto link = LoadingLinks::get().setBackKeyEnabled) link(enabled);
-}
 int preloadTaskCount() {
     auto link = LoadingLinks::get().preloadTaskCount;
     return link ? link() : 0;
@@ -89,7 +83,9 @@ void Loading::gotoScene(GameNumber number, void* data) {
                      number);
         return;
     }
-    stopAllSound();
+    KQUtils::stopBackgroundMusic();
+    // Every key to stopped and unpaused, then every sound but the music.
+    Common::sound.stopAll();
     s_loadingType = 2;
     gotoPhase(number, data, PHASE_1);
 }
@@ -100,7 +96,7 @@ void Loading::gotoPhase(GameNumber number, void* data, Phase phase) {
         engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s %d", __func__, "switching as mode 2, not mode",
                      s_loadingType);
     s_isLoading = true;
-    setBackKeyEnabled(false);
+    RHToolbar::setBackKeyEnabled(false);
     Loading* layer = create(number, data, phase);
     engine::Scene* scene = engine::Scene::create();
     if (layer) scene->addChild(layer);
@@ -215,7 +211,7 @@ void Loading::buildLayout() {
         auto* skeleton = dynamic_cast<engine::skel::SkeletonAnimation*>(
             things ? things->getChildByName("ani_loading") : nullptr);
         if (skeleton)
-            skeleton->setEventListener([](int, const engine::skel::Event*) { playSoundKey("common:loading"); });
+            skeleton->setEventListener([](int, const engine::skel::Event*) { Common::sound.play("common:loading"); });
         else
             engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no skeleton things/ani_loading");
     }
@@ -235,8 +231,9 @@ void Loading::onEnterTransitionDidFinish() {
         startWork();
         return;
     }
-    fadeInLoading3Sound();
-    playSoundKey("common:loading2");
+    const ConParam* param = Common::sound.findConParam("common:loading2");
+    KQUtils::setEffectVolumeFadeTo(param ? param->soundId : -1, 2.0f, 1.0f, 0, false, nullptr);
+    Common::sound.play("common:loading2");
     runActionDelay(kLoading3WaitSeconds, [this] { startWork(); });
 }
 
@@ -255,14 +252,14 @@ void Loading::startWork() {
 void Loading::doWork() {
     freeResources();
     loadNextSceneResource();
-    loadCommonEffect();
+    Common::loadCommonEffect();
 }
 
 void Loading::freeResources() {
     KQSkeletonDataCache::getInstance()->removeUnusedSkeletonData();
     KQUtils::releaseLastScreenShot();
     engine::Director::getInstance()->purgeCachedData();
-    clearSoundKeys();
+    Common::sound.clearAllExcept(std::vector<std::string>());
 }
 
 void Loading::loadNextSceneResource() {
@@ -316,7 +313,7 @@ void Loading::buildAndShowNextScene() {
 
 void Loading::showNextScene() {
     s_isLoading = false;
-    setBackKeyEnabled(true);
+    RHToolbar::setBackKeyEnabled(true);
     engine::Scene* scene = engine::Scene::create();
     if (_nextSceneNode) scene->addChild(_nextSceneNode);
     engine::Director::getInstance()->replaceSceneWithFade(scene, kFadeSeconds, kFadeColor);

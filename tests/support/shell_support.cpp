@@ -15,9 +15,9 @@
 namespace kqtest {
 namespace {
 
-bool s_backKey = true;
 int s_tasks = 0;
 int s_busyRequests = 1;
+std::function<std::string()> s_busyProbe;
 
 engine::Node* buildScene(const std::string& name, void* data) {
     recordShell("built " + name);
@@ -30,7 +30,7 @@ engine::Node* buildScene(const std::string& name, void* data) {
 engine::Node* createQuiet(void* data) { return buildScene("quiet", data); }
 engine::Node* createBusy(void* data) { return buildScene("busy", data); }
 void preloadBusy() {
-    recordShell("preload busy");
+    recordShell(s_busyProbe ? "preload busy" + s_busyProbe() : std::string("preload busy"));
     for (int i = 0; i < s_busyRequests; ++i) preloadRequest();
 }
 
@@ -84,13 +84,8 @@ void installLoadingStandIns() {
     LoadingLinks& links = LoadingLinks::get();
     links.createLayout = createLayout;
     links.preloadTaskCount = [] { return s_tasks; };
-    links.setBackKeyEnabled = [](bool enabled) {
-        s_backKey = enabled;
-        recordShell(enabled ? "back key on" : "back key off");
-    };
 }
 
-bool isBackKeyEnabled() { return s_backKey; }
 
 void preloadRequest() {
     ++s_tasks;
@@ -106,12 +101,19 @@ int preloadTasks() { return s_tasks; }
 
 void setBusySceneRequests(int n) { s_busyRequests = n; }
 
+void setBusyPreloadProbe(const std::function<std::string()>& probe) { s_busyProbe = probe; }
+
 bool stepUntil(const std::function<bool()>& pred, int maxFrames, float dt) {
     for (int i = 0; i < maxFrames; ++i) {
         engine::Director::getInstance()->step(dt);
         if (pred()) return true;
     }
     return false;
+}
+
+int64_t stepUntilShown(int maxFrames, float dt) {
+    bool shown = stepUntil([] { return !Loading::s_isLoading; }, maxFrames, dt);
+    return shown ? engine::Clock::millisecond() : -1;
 }
 
 Loading* runningLoading() {

@@ -33,10 +33,9 @@ int64_t shellTime(const std::string& what);
 int shellCount(const std::string& what);
 
 // The loading screen's links: layouts are nodes named after their file (the second one
-// with the sub-layer "things" holding the skeleton "ani_loading"), and the back key and the
-// task count are recorded or answered here.
+// with the sub-layer "things" holding the skeleton "ani_loading"), and the task count is
+// the preloader stand-in's.
 void installLoadingStandIns();
-bool isBackKeyEnabled();
 
 // The preloader stand-in: request posts a start event and counts a task; complete takes one
 // back and posts a completion event.
@@ -45,6 +44,8 @@ void preloadComplete();
 int preloadTasks();
 // How many requests the busy scene's preloader makes (default 1).
 void setBusySceneRequests(int n);
+// What the busy scene's preloader adds to its record ("preload busy" + probe()); none when empty.
+void setBusyPreloadProbe(const std::function<std::string()>& probe);
 
 // Test scenes: the quiet one queues nothing, the busy one queues its requests. Each build
 // records "built <name>" and gives a node named so, whose user data is the data handed on.
@@ -53,6 +54,9 @@ constexpr GameNumber kBusyScene = 91;
 
 // Steps frames of dt until pred holds (checked after each step); false when it never did.
 bool stepUntil(const std::function<bool()>& pred, int maxFrames, float dt);
+// Steps until the loading screen starts fading onto the next scene; the engine clock's ms
+// then, or -1 when it did not within maxFrames.
+int64_t stepUntilShown(int maxFrames, float dt);
 // The loading layer of the running scene, or of the scene a running transition leaves; null.
 Loading* runningLoading();
 // The running scene's child of that name, or null.
