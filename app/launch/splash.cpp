@@ -2,6 +2,7 @@
 
 #include "app/host/kq_utils_host.h"
 #include "engine/base/log.h"
+#include "engine/base/ref.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "toolkit/utils/kq_utils.h"
@@ -22,15 +23,7 @@ engine::Scene* Splash::createScene() {
     return scene;
 }
 
-Splash* Splash::create() {
-    auto* layer = new Splash();
-    if (!layer->init()) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Splash* Splash::create() { return engine::createWithInit<Splash>(); }
 
 Splash::~Splash() {
     if (_nextScene) _nextScene->release();

@@ -150,13 +150,7 @@ std::string Loading::getLoadingLayoutFile(int type) {
 // ---- the layer ----
 
 Loading* Loading::create(GameNumber number, void* data, Phase phase) {
-    auto* layer = new Loading();
-    if (!layer->init(number, data, phase)) {
-        delete layer;
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+    return engine::createWithInit<Loading>(number, data, phase);
 }
 
 Loading::~Loading() { removeListeners(); }

@@ -80,6 +80,7 @@ public:
     static bool s_isLoading;
 
     static Loading* create(GameNumber number, void* data, Phase phase);
+    Loading() = default;
     ~Loading() override;
     bool init(GameNumber number, void* data, Phase phase);
     void onEnterTransitionDidFinish() override;
@@ -97,7 +98,6 @@ public:
     bool isNextSceneBuilt() const { return _nextSceneBuilt; }
 
 private:
-    Loading() = default;
     void buildLayout();
     void startWork();
     void doWork();
