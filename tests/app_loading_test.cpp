@@ -7,6 +7,7 @@
 // support and the simulated audio engine over the sample asset pack.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,7 @@ TEST(SceneRegistry, GameNamesAndNumbers) {
 
     const std::vector<std::pair<std::string, GameNumber>> numbers = {
         {"P051", 20}, {"P003_02", 4}, {"P063Loading3", 23}, {"P099", 99}, {"X12abc", 12},
-        {"P", 0},     {"", 0},        {"Pabc", 0},          {"p001", 1},
+        {"P", 0},     {"", 0},        {"Pabc", 0},          {"p001", 1},          {"P99999999999", INT_MAX},
     };
     for (const auto& row : numbers) EXPECT_EQ(Common::getGameNumber(row.first), row.second) << row.first;
 }

@@ -78,7 +78,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     KQUtils::randomize();
     _visitTimer->startStartTimer();
     Common::loadCommonEffect();
-    if (kDebugNoAds) KQUtils::setAdsDisabled(true);
+    if (DEBUG_NO_ADS) KQUtils::setAdsDisabled(true);
     KQUtils::setMoreGameEventCallbackEnabled();
     if (!_moreGameListener) {
         _moreGameListener = engine::EventListenerCustom::create("rhMoreGameEvent", onMoreGameEvent);

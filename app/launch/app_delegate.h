@@ -10,6 +10,10 @@
 
 class AppVisitTimer;
 
+// A build without advertisements turns the ads-disabled switch on at launch; this one keeps
+// them enabled.
+constexpr bool DEBUG_NO_ADS = false;
+
 namespace engine {
 class EventListenerCustom;
 }
@@ -21,8 +25,6 @@ public:
     // An absence of at least this long makes the return a new visit.
     static constexpr int64_t kNewVisitMs = 60000;
     static constexpr const char* kWindowTitle = "kqplay";
-    // Advertisements stay enabled: the ads-disabled switch is not turned on at launch.
-    static constexpr bool kDebugNoAds = false;
 
     AppDelegate();
     ~AppDelegate() override;

@@ -1,4 +1,6 @@
 // Common: the names of the scene numbers.
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -60,5 +62,6 @@ GameNumber Common::getGameNumber(const std::string& name) {
     for (const auto& entry : s_gameNamesMap)
         if (entry.second == name) return entry.first;
     if (name.empty()) return 0;
-    return static_cast<GameNumber>(std::strtol(name.c_str() + 1, nullptr, 10));
+    long number = std::strtol(name.c_str() + 1, nullptr, 10);
+    return static_cast<GameNumber>(std::clamp<long>(number, INT_MIN, INT_MAX));
 }

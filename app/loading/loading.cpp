@@ -296,6 +296,9 @@ void Loading::buildAndShowNextScene() {
     _nextSceneBuilt = true;
     stopActionByTag(kWatchdogActionTag);
     _nextSceneNode = createNextSceneNode(_gameNumber, _data);
+    if (!_nextSceneNode)
+        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s %d", __func__, "no scene node built for game",
+                     _gameNumber);
     int64_t elapsed = KQUtils::millisecond() - _startTime;
     if (elapsed >= kMinimumLoadingMs) {
         showNextScene();
