@@ -1,0 +1,28 @@
+#pragma once
+// Helpers for the framework node tests: search paths for the toolkit fixtures and the
+// shipped assets, and a scene made current for touch and frame steps.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/image/texture2d.h"
+#include "engine/scene/scene.h"
+
+namespace kqtest {
+
+// Searches tests/fixtures/toolkit first, then the assets folder ("base/none.png").
+void useToolkitFixtures();
+// The texture the cache holds for file, or null.
+engine::Texture2D* cachedTexture(const std::string& file);
+// A new scene run by the director and entered (one frame stepped).
+engine::Scene* runScene();
+
+// Registered by a test file: at the end of the process it drains the auto-release pool
+// and lets go of the renderer's shared program states and cached fonts, so the leak
+// checker sees only what is really lost.
+class ReleaseLeftovers : public ::testing::Environment {
+public:
+    void TearDown() override;
+};
+
+}  // namespace kqtest
