@@ -56,8 +56,14 @@ void KQSpriteShader::draw(engine::Renderer* renderer, const engine::Mat4& transf
 void KQSpriteShader::onDraw(const engine::Mat4& transform, uint32_t) {
     engine::GLProgramState* state = getGLProgramState();
     if (!state) return;
-    // Without a mask the sampler stays on unit 0, the sprite's own image.
-    if (_maskTexture && _maskLocation != -1) state->setUniformTexture("u_mask", _maskTexture);
+    // Without a mask the sampler reads unit 0, the sprite's own image. It is set each
+    // time: the program is shared, and a sprite with a mask points it at another unit.
+    if (_maskLocation != -1) {
+        if (_maskTexture)
+            state->setUniformTexture("u_mask", _maskTexture);
+        else
+            state->setUniformInt("u_mask", 0);
+    }
     onDrawBindParameters(state);
     state->apply(transform);
 }
