@@ -17,6 +17,12 @@ pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
 
 find_package(JNI QUIET)
 find_package(Java QUIET COMPONENTS Development)
+# The host's JNI binding needs only the JDK's headers; without them it is left out.
+option(KQ_JNI "build the host's JNI binding when the JDK's headers exist" ON)
+set(KQ_HAVE_JNI OFF)
+if(KQ_JNI AND JAVA_INCLUDE_PATH AND JAVA_INCLUDE_PATH2)
+  set(KQ_HAVE_JNI ON)
+endif()
 
 if(KQ_TESTS)
   find_package(GTest REQUIRED)

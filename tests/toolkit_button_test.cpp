@@ -13,6 +13,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "support/gestures.h"
+#include "support/gl_support.h"  // drains the auto-release pool at the end
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
 #include "toolkit/button/kq_button.h"
@@ -21,9 +22,6 @@
 using namespace engine;
 
 namespace {
-
-[[maybe_unused]] ::testing::Environment* const g_leftovers =
-    ::testing::AddGlobalTestEnvironment(new kqtest::ReleaseLeftovers);
 
 struct Sounds {
     std::vector<std::string> played;

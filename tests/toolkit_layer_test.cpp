@@ -34,9 +34,6 @@ using kqtest::near;
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const g_leftovers =
-    ::testing::AddGlobalTestEnvironment(new kqtest::ReleaseLeftovers);
-
 const Color4B kBlack(0, 0, 0, 255);
 const Color4B kRed(255, 0, 0, 255);
 const Color4B kGreen(0, 255, 0, 255);

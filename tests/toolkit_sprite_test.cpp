@@ -29,9 +29,6 @@ using kqtest::cachedTexture;
 
 namespace {
 
-[[maybe_unused]] ::testing::Environment* const g_leftovers =
-    ::testing::AddGlobalTestEnvironment(new kqtest::ReleaseLeftovers);
-
 Texture2D* placeholder() { return cachedTexture("base/none.png"); }
 
 // Lets the loader thread decode everything queued, then runs frames until the texture

@@ -2,8 +2,6 @@
 
 #include "engine/image/texture_cache.h"
 #include "engine/io/file_utils.h"
-#include "engine/nodes/font_freetype.h"
-#include "engine/render/gl_program_state.h"
 #include "engine/scene/director.h"
 #include "support/gestures.h"
 #include "support/test_support.h"
@@ -23,12 +21,6 @@ engine::Scene* runScene() {
     engine::Director::getInstance()->runWithScene(scene);
     step();
     return scene;
-}
-
-void ReleaseLeftovers::TearDown() {
-    engine::AutoreleasePool::getInstance()->clear();
-    engine::GLProgramState::purgeSharedStates();
-    engine::FontFreeType::purgeCache();
 }
 
 }  // namespace kqtest

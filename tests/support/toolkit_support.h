@@ -1,8 +1,6 @@
 #pragma once
 // Helpers for the framework node tests: search paths for the toolkit fixtures and the
 // shipped assets, and a scene made current for touch and frame steps.
-#include <gtest/gtest.h>
-
 #include <string>
 
 #include "engine/image/texture2d.h"
@@ -16,13 +14,5 @@ void useToolkitFixtures();
 engine::Texture2D* cachedTexture(const std::string& file);
 // A new scene run by the director and entered (one frame stepped).
 engine::Scene* runScene();
-
-// Registered by a test file: at the end of the process it drains the auto-release pool
-// and lets go of the renderer's shared program states and cached fonts, so the leak
-// checker sees only what is really lost.
-class ReleaseLeftovers : public ::testing::Environment {
-public:
-    void TearDown() override;
-};
 
 }  // namespace kqtest
