@@ -311,7 +311,7 @@ TEST_F(Model3D, CustomTouchBoxReplacesTheModelsUntilCancelled) {
     sprite->setScale(100);
     sprite->setPosition(400, 300);
     scene->addChild(sprite);
-    engine::Touch* beside = touchAt(Vec2(530, 300));
+    engine::RefPtr<engine::Touch> beside = touchAt(Vec2(530, 300));  // outlives the frames below
     EXPECT_FALSE(sprite->containsTouchLocation(beside));
 
     const AABB wide(Vec3(-2, -0.5f, -0.5f), Vec3(2, 0.5f, 0.5f));
