@@ -43,7 +43,7 @@ public:
     static constexpr int kWatchdogGiveUpTicks = 10;
     static constexpr int kWatchdogActionTag = 1287;
     static constexpr GameNumber kHomeGameNumber = 20;
-    // A request count at which the home scene asks for an interstitial.
+    // The game count at which the way home asks for an interstitial.
     static constexpr int kInterstitialGameCount = 3;
 
     static const char* const kStartNotification;     // "AsyncPreloadStartNotification"
