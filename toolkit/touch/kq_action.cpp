@@ -4,21 +4,12 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "toolkit/touch/kq_base.h"
 #include "toolkit/utils/kq_utils.h"
 
-#include "engine/audio/audio_engine.h"
-
-namespace {
-
-template <class T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
-}  // namespace
+using engine::autoreleased;
 
 // ---- KQActionShow / KQActionHide ----
 
