@@ -26,7 +26,12 @@ namespace {
 
 class Preload : public ::testing::Test {
 protected:
-    void SetUp() override { kqtest::usePreloadFixtures(); }
+    void SetUp() override {
+        kqtest::usePreloadFixtures();
+        // Fresh caches also when the cases share one process.
+        TextureCache::getInstance()->removeAllTextures();
+        KQSkeletonDataCache::getInstance()->removeAllSkeletonData();
+    }
 
     KQLayerJsonPreload* preload() { return KQLayerJsonPreload::getInstance(); }
 
