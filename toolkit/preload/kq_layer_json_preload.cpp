@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <functional>
-#include <utility>
 #include <new>
+#include <utility>
 
 #include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
