@@ -35,6 +35,7 @@
 #include "engine/image/texture2d.h"
 #include "engine/image/texture_cache.h"
 #include "toolkit/layout/kq_layer_json.h"
+#include "toolkit/preload/kq_layer_json_preload.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
 #include "toolkit/utils/kq_utils_capture.h"
 
@@ -137,6 +138,8 @@ TEST(LoadingLinks, LoadingLayoutsComeFromTheLayoutLoader) {
     ASSERT_NE(layout, nullptr);
     EXPECT_NE(dynamic_cast<KQLayerJson*>(layout), nullptr);
     EXPECT_EQ(LoadingLinks::get().createLayout(kqtest::fixture("layout/malformed.json")), nullptr);
+    ASSERT_NE(LoadingLinks::get().preloadTaskCount, nullptr);
+    EXPECT_EQ(LoadingLinks::get().preloadTaskCount(), KQLayerJsonPreload::getInstance()->getTaskCount());
 }
 
 TEST(LoadingTypes, TablesByGameNumber) {
