@@ -82,6 +82,7 @@ public:
     static Loading* create(GameNumber number, void* data, Phase phase);
     Loading() = default;
     ~Loading() override;
+    using KQLayer::init;
     bool init(GameNumber number, void* data, Phase phase);
     void onEnterTransitionDidFinish() override;
     void onExit() override;
