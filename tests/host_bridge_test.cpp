@@ -21,6 +21,7 @@
 #include "support/gl_support.h"
 #include "support/test_support.h"
 #include "app/host/kq_utils_host.h"
+#include "toolkit/utils/kq_utils_capture.h"
 
 using namespace engine;
 
@@ -275,4 +276,16 @@ TEST(HostFirstRun, FlagsOverThreeLaunches) {
     UserDefault::setStorePath(store);
     EXPECT_FALSE(UserDefault::getInstance()->getBoolForKey("isFirstRunAfterInstall2", true));
     EXPECT_FALSE(UserDefault::getInstance()->getBoolForKey("isFirstRunAfterInstall", true));
+}
+
+TEST_F(HostBridge, StartInstallsTheToolkitsHostHooks) {
+    host->setAnswer(40, "/tmp/kq-host-temp/");
+    host->setAnswer(5, "/tmp/kq-album/");
+    KQUtils::start();
+    ASSERT_TRUE(KQUtils::s_getTemporaryFolderPath);
+    EXPECT_EQ(KQUtils::s_getTemporaryFolderPath(), "/tmp/kq-host-temp/");
+    EXPECT_EQ(KQUtils::s_callactionRetstr(5, ""), "/tmp/kq-album/");
+    KQUtils::s_callactionVoid(17, "3");
+    EXPECT_EQ(host->calls().back().action, 17);
+    EXPECT_EQ(host->calls().back().text, "3");
 }

@@ -1,7 +1,6 @@
 // The host's volume answers (actions 94, 76 and 95) over the audio engine.
 #include <gtest/gtest.h>
 
-#if __has_include("engine/audio/audio_engine.h") && __has_include("app/sound/kq_audio.h")
 #include <string>
 #include <vector>
 
@@ -57,9 +56,3 @@ TEST(HostVolume, TheHostSilencesAndRestoresTheSound) {
     engine::Director::getInstance()->step(0.1f);
     EXPECT_TRUE(answered.empty());
 }
-
-#else
-
-TEST(HostVolume, NeedsTheAudioEngine) { GTEST_SKIP() << "the audio engine is not in this tree yet"; }
-
-#endif

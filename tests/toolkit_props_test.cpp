@@ -6,6 +6,7 @@
 #include <set>
 
 #include "engine/action/action.h"
+#include "engine/audio/audio_engine.h"
 #include "engine/base/clock.h"
 #include "engine/base/random.h"
 #include "engine/scene/director.h"
@@ -780,9 +781,6 @@ TEST_F(Props, CloneCopiesPlainSprites) {
     EXPECT_EQ(nineCopy->getLocalZOrder(), 2);
 }
 
-#if __has_include("engine/audio/audio_engine.h")
-#include "engine/audio/audio_engine.h"
-
 TEST_F(Props, StopEffectActionStopsTheSound) {
     kqtest::TempDir dir;
     kqtest::writeFile(dir.file("loop.raw"), "not a known format");
@@ -797,4 +795,3 @@ TEST_F(Props, StopEffectActionStopsTheSound) {
     run(0.3f);
     EXPECT_NE(engine::AudioEngine::getState(id), engine::AudioEngine::AudioState::PLAYING);
 }
-#endif

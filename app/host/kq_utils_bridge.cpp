@@ -4,14 +4,18 @@
 
 #include "app/host/kq_host_volume.h"
 #include "app/host/kq_utils_timer.h"
+#include "app/sound/kq_audio.h"
 #include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/host/host.h"
 #include "engine/image/texture_cache.h"
 #include "engine/io/value.h"
 #include "engine/io/user_default.h"
+#include "toolkit/button/kq_button.h"
+#include "toolkit/utils/kq_utils_capture.h"
 #include "engine/scene/director.h"
 #include "app/host/kq_utils_host.h"
+#include "toolkit/utils/kq_utils_capture.h"
 
 namespace {
 
@@ -169,6 +173,12 @@ void KQUtils::start() {
     s_started = true;
     // A timer object made earlier by a timer request is kept: its schedules are still due.
     KQUtilsTimer::getInstance();
+    // The toolkit reaches the host's folders and album through these hooks.
+    s_getTemporaryFolderPath = [] { return getTemporaryFolderPath(); };
+    s_callactionRetstr = [](int action, const char* text) { return callaction_retstr(action, text); };
+    s_callactionVoid = [](int action, const char* text) { callaction_void(action, text); };
+    KQButton::setClickSoundPlayer(
+        [](const std::string& file, bool loop, float volume) { return playEffect(file.c_str(), loop, volume); });
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (store->getBoolForKey("isFirstRunAfterInstall2", true))
         store->setBoolForKey("isFirstRunAfterInstall2", false);

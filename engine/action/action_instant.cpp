@@ -3,15 +3,6 @@
 #include "engine/scene/node.h"
 
 namespace engine {
-namespace {
-
-template <class T>
-T* autoreleased(T* object) {
-    object->autorelease();
-    return object;
-}
-
-}  // namespace
 
 Show* Show::create() { return autoreleased(new Show()); }
 void Show::update(float) {

@@ -11,12 +11,6 @@
 namespace engine {
 namespace {
 
-template <class T>
-T* autoreleased(T* object) {
-    object->autorelease();
-    return object;
-}
-
 Vector<FiniteTimeAction> collect(FiniteTimeAction* first, va_list args) {
     Vector<FiniteTimeAction> list;
     for (FiniteTimeAction* a = first; a; a = va_arg(args, FiniteTimeAction*)) list.pushBack(a);

@@ -42,6 +42,24 @@ private:
     std::vector<Ref*> _objects;
 };
 
+// Hands object to the current pool and returns it (null stays null).
+template <class T>
+T* autoreleased(T* object) {
+    if (object) object->autorelease();
+    return object;
+}
+
+// Runs init on a freshly built object: auto-released on success, deleted (null) on failure.
+template <class T, class Init>
+T* autoreleasedIfInit(T* object, Init init) {
+    if (object && init(object)) {
+        object->autorelease();
+        return object;
+    }
+    delete object;
+    return nullptr;
+}
+
 // Builds T with new, runs init(args...) and returns it auto-released, or null when init fails.
 template <class T, class... Args>
 T* createWithInit(Args&&... args) {

@@ -104,15 +104,6 @@ uint8_t toByte(float v) { return static_cast<uint8_t>(clampf(v, 0, 1) * 255.0f +
 
 const unsigned short kQuadIndices[6] = {0, 1, 2, 2, 3, 0};
 
-template <class Init>
-SkeletonAnimation* make(SkeletonAnimation* node, Init init) {
-    if (node && init(node)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -123,17 +114,17 @@ SkeletonAnimation::~SkeletonAnimation() {
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonFile, const std::string& atlasFile, float scale) {
-    return make(new (std::nothrow) SkeletonAnimation(),
+    return autoreleasedIfInit(new (std::nothrow) SkeletonAnimation(),
                 [&](SkeletonAnimation* n) { return n->initWithFile(skeletonFile, atlasFile, scale); });
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& skeletonFile, Atlas* atlas, float scale) {
-    return make(new (std::nothrow) SkeletonAnimation(),
+    return autoreleasedIfInit(new (std::nothrow) SkeletonAnimation(),
                 [&](SkeletonAnimation* n) { return n->initWithFile(skeletonFile, atlas, scale); });
 }
 
 SkeletonAnimation* SkeletonAnimation::createWithData(SkeletonData* data, bool ownsData) {
-    return make(new (std::nothrow) SkeletonAnimation(), [&](SkeletonAnimation* n) { return n->initWithData(data, ownsData); });
+    return autoreleasedIfInit(new (std::nothrow) SkeletonAnimation(), [&](SkeletonAnimation* n) { return n->initWithData(data, ownsData); });
 }
 
 bool SkeletonAnimation::initWithFile(const std::string& skeletonFile, const std::string& atlasFile, float scale) {

@@ -21,15 +21,6 @@ namespace skel = engine::skel;
 
 namespace {
 
-template <class Init>
-KQSkeletonAnimation* finish(KQSkeletonAnimation* node, Init init) {
-    if (node && init(node)) {
-        node->autorelease();
-        return node;
-    }
-    delete node;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -68,7 +59,7 @@ KQSkeletonAnimation* KQSkeletonAnimation::createWithFile(const std::string& skel
 
 KQSkeletonAnimation* KQSkeletonAnimation::createWithFile(const std::string& skeletonFile, skel::Atlas* atlas,
                                                          float scale) {
-    return finish(new (std::nothrow) KQSkeletonAnimation(), [&](KQSkeletonAnimation* n) {
+    return engine::autoreleasedIfInit(new (std::nothrow) KQSkeletonAnimation(), [&](KQSkeletonAnimation* n) {
         n->_ownsData = true;
         n->_skeletonFile = skeletonFile;
         return n->initWithFile(skeletonFile, atlas, scale);
@@ -76,12 +67,12 @@ KQSkeletonAnimation* KQSkeletonAnimation::createWithFile(const std::string& skel
 }
 
 KQSkeletonAnimation* KQSkeletonAnimation::createWithData(KQSkeletonData* data) {
-    return finish(new (std::nothrow) KQSkeletonAnimation(),
+    return engine::autoreleasedIfInit(new (std::nothrow) KQSkeletonAnimation(),
                   [&](KQSkeletonAnimation* n) { return n->initWithSharedData(data); });
 }
 
 KQSkeletonAnimation* KQSkeletonAnimation::createWithData(skel::SkeletonData* data) {
-    return finish(new (std::nothrow) KQSkeletonAnimation(),
+    return engine::autoreleasedIfInit(new (std::nothrow) KQSkeletonAnimation(),
                   [&](KQSkeletonAnimation* n) { return n->initWithRawData(data); });
 }
 

@@ -4,26 +4,12 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/audio/audio_engine.h"
 #include "engine/base/log.h"
 #include "toolkit/touch/kq_base.h"
 #include "toolkit/utils/kq_utils.h"
 
-// The audio engine lives on its own branch until it is merged; without it the action only
-// logs. Drop the test once engine/audio is everywhere.
-#if __has_include("engine/audio/audio_engine.h")
-#include "engine/audio/audio_engine.h"
-#define KQ_HAVE_AUDIO_ENGINE 1
-#endif
-
-namespace {
-
-template <class T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
-}  // namespace
+using engine::autoreleased;
 
 // ---- KQActionShow / KQActionHide ----
 
@@ -103,11 +89,7 @@ KQActionStopEffect* KQActionStopEffect::create(unsigned soundId) {
 }
 
 void KQActionStopEffect::update(float) {
-#ifdef KQ_HAVE_AUDIO_ENGINE
     engine::AudioEngine::stop(static_cast<int>(_soundId));
-#else
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no audio engine to stop the sound");
-#endif
 }
 
 KQActionStopEffect* KQActionStopEffect::clone() const { return create(_soundId); }
