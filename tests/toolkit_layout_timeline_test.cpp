@@ -16,6 +16,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/timeline/property_frames.h"
+#include "support/gl_support.h"  // drains the auto-release pool at the end
 #include "support/test_support.h"
 #include "toolkit/layout/kq_action_timeline.h"
 #include "toolkit/layout/kq_inner_action_frame.h"
@@ -31,12 +32,6 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kEps = 1e-3f;
 constexpr int kTag = KQLayerJson2x::kTimelineTag;
-
-class DrainPool : public ::testing::Environment {
-public:
-    void TearDown() override { AutoreleasePool::getInstance()->clear(); }
-};
-[[maybe_unused]] ::testing::Environment* const drainPool = ::testing::AddGlobalTestEnvironment(new DrainPool);
 
 cJSON* parse(const std::string& text) { return jsonParse(text.data(), text.size()); }
 
