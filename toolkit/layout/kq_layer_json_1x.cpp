@@ -45,13 +45,8 @@ KQLayerJson1x::KQLayerJson1x() = default;
 KQLayerJson1x::~KQLayerJson1x() = default;
 
 KQLayerJson1x* KQLayerJson1x::create(const std::string& file) {
-    auto* layout = new KQLayerJson1x();
-    if (!layout->initFromJsonFile(file)) {
-        layout->release();
-        return nullptr;
-    }
-    layout->autorelease();
-    return layout;
+    return engine::autoreleasedIfInit(new KQLayerJson1x(),
+                                      [&file](KQLayerJson1x* layout) { return layout->initFromJsonFile(file); });
 }
 
 // ---- set-up ----
