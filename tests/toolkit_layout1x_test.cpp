@@ -203,6 +203,22 @@ TEST_F(Layout1xTest, SharedOptionsAndTheirDefaults) {
     EXPECT_EQ(layout->getSubLayer("panel")->getLocalZOrder(), 3);
 }
 
+TEST_F(Layout1xTest, TheRootIsTheLayoutWhateverItsClass) {
+    for (const char* classname : {"ScrollView", "RHSpineView", "ImageView"}) {
+        SCOPED_TRACE(classname);
+        KQLayerJson1x* layout = build(std::string(R"({"widgetTree": {"classname": ")") + classname +
+                                      R"(", "options": {"width": 80, "height": 60, "anchorPointX": 0, "tag": 5},
+                                       "children": [{"classname": "Panel", "options": {"name": "p", "x": 1}}]}})");
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->getContentSize(), Size(80, 60));
+        EXPECT_EQ(layout->getTag(), 5);
+        ASSERT_NE(layout->getSubNode("p"), nullptr);
+        EXPECT_EQ(layout->getSubNode("p")->getParent(), layout);
+        EXPECT_EQ(layout->getSubNode("p")->getPosition(), Vec2(1, 30));
+        EXPECT_EQ(layout->getSubNodeCount(), 1);
+    }
+}
+
 TEST_F(Layout1xTest, ImageViewButtonAndPanelOptions) {
     KQLayerJson1x* layout = load("widgets.json");
     ASSERT_NE(layout, nullptr);
