@@ -7,3 +7,7 @@ extern "C" __attribute__((visibility("default"))) const char* kq_library_version
 // Nothing inside the library names the bridge's native entry, which registers itself as the
 // receiver of host callbacks: this reference keeps it (and its registration) in the link.
 __attribute__((used)) static void (*const kq_keep_host_entry)(int, const char*, int) = &KQUtils::onNativeCallback;
+
+// The platform starts the library through the application start-up hook; keep it too.
+#include "app/launch/app_entry.h"
+__attribute__((used)) static void (*const kq_keep_app_entry)() = &kq_app_init;

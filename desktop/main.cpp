@@ -1,6 +1,6 @@
-// Desktop runner: plays the host application on a desktop. Runs the library headless at
-// 60 frames a second for a given time, plays a script of timed touches and keys, and
-// prints what happens.
+// Desktop runner: plays the host application on a desktop. Starts the library through its
+// application entry, runs it headless at 60 frames a second for a given time, plays a
+// script of timed touches and keys, and prints what happens and what the host was asked.
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -8,10 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "app/launch/app_entry.h"
 #include "engine/engine.h"
+#include "engine/host/desktop_host.h"
 #include "engine/io/file_utils.h"
+#include "engine/scene/application.h"
 #include "runner_options.h"
 #include "screen_shot.h"
+#include "stand_in_scenes.h"
 
 using namespace engine;
 using kqdesktop::ScriptEvent;
@@ -19,50 +23,6 @@ using kqdesktop::ScriptEvent;
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
-constexpr float kDesignWidth = 1363;
-constexpr float kDesignHeight = 768;
-
-// Until the application entry stands: a colour layer and a small moving node tree that
-// reports the input it receives.
-Scene* makePlainScene(int& touches, int& keys) {
-    Scene* scene = Scene::create();
-    Size win = Director::getInstance()->getWinSize();
-    scene->addChild(LayerColor::create(Color4B(120, 190, 240, 255)), -1);
-    Node* wheel = Node::create();
-    wheel->setPosition(win.width / 2, win.height / 2);
-    scene->addChild(wheel);
-    for (int i = 0; i < 6; ++i) {
-        Node* spoke = Node::create();
-        spoke->setContentSize(Size(40, 40));
-        spoke->setAnchorPoint(Vec2(0.5f, 0.5f));
-        spoke->setPosition(Vec2::forAngle(static_cast<float>(i) * kPi / 3) * 150);
-        spoke->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 1.3f), ScaleTo::create(0.5f, 1), nullptr)));
-        wheel->addChild(spoke);
-    }
-    wheel->runAction(RepeatForever::create(RotateBy::create(4, 360)));
-
-    auto* touch = EventListenerTouchOneByOne::create();
-    touch->onTouchBegan = [&touches](Touch* t, Event*) {
-        ++touches;
-        std::printf("  scene: touch %d began at (%.1f, %.1f)\n", t->getID(), t->getLocation().x, t->getLocation().y);
-        return true;
-    };
-    touch->onTouchEnded = [](Touch* t, Event*) {
-        Vec2 d = t->getLocation() - t->getStartLocation();
-        std::printf("  scene: touch %d ended at (%.1f, %.1f), moved (%.1f, %.1f)\n", t->getID(), t->getLocation().x,
-                    t->getLocation().y, d.x, d.y);
-    };
-    touch->onTouchCancelled = touch->onTouchEnded;
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, scene);
-    auto* key = EventListenerKeyboard::create();
-    key->onKeyReleased = [&keys](EventKeyboard::KeyCode code, Event*) {
-        ++keys;
-        int c = static_cast<int>(code);
-        std::printf("  scene: key %d%s\n", c, c == 6 ? " (back)" : c == 18 ? " (menu)" : "");
-    };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(key, scene);
-    return scene;
-}
 
 const char* phaseName(ScriptEvent::Kind k) {
     switch (k) {
@@ -118,17 +78,17 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Relative search paths (the language folder) resolve inside the asset folder.
     FileUtils* files = FileUtils::getInstance();
     if (!files->isDirectoryExist(options.assets))
         std::printf("kqplay-desktop: asset folder %s is missing; files will not be found\n", options.assets.c_str());
+    files->setDefaultResourceRootPath(options.assets);
     files->setSearchPaths({options.assets});
     std::printf("kqplay-desktop: assets %s\n", options.assets.c_str());
 
+    DesktopHost* host = DesktopHost::install();
     Director* director = Director::getInstance();
-    GLView* view = GLView::create("kqplay-desktop");
-    view->setFrameSize(static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight));
-    view->setDesignResolutionSize(kDesignWidth, kDesignHeight, ResolutionPolicy::NO_BORDER);
-    director->setOpenGLView(view);
+    Application::setPlatformFrameSize(Size(static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight)));
     // The headless screen: each step draws into it and --shot reads it back.
     if (GLContext* context = GLContext::create(options.frameWidth, options.frameHeight)) {
         director->setGLContext(context);
@@ -136,15 +96,25 @@ int main(int argc, char** argv) {
     } else {
         std::printf("kqplay-desktop: no GL context; nothing is drawn and shots are not taken\n");
     }
+
+    kqdesktop::installStandInScenes();
+    kq_app_init();
+    Application* app = Application::getInstance();
+    if (!app || !app->run()) {
+        std::fprintf(stderr, "kqplay-desktop: the application did not launch\n");
+        return 1;
+    }
+    GLContextAttrs attrs = Application::getGLContextAttrs();
+    std::printf("kqplay-desktop: context asked for RGBA %d%d%d%d, depth %d, stencil %d\n", attrs.redBits,
+                attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits, attrs.stencilBits);
+    GLView* view = director->getOpenGLView();
+    Size design = view->getDesignResolutionSize();
     Size visible = director->getVisibleSize();
     Vec2 origin = director->getVisibleOrigin();
     std::printf("kqplay-desktop: frame %dx%d, design %.0fx%.0f (no border), visible %.1fx%.1f from (%.1f, %.1f)\n",
-                options.frameWidth, options.frameHeight, kDesignWidth, kDesignHeight, visible.width, visible.height,
+                options.frameWidth, options.frameHeight, design.width, design.height, visible.width, visible.height,
                 origin.x, origin.y);
-
-    int touches = 0, keys = 0;
-    director->runWithScene(makePlainScene(touches, keys));
-    std::printf("kqplay-desktop: running the plain scene (the application entry is not built in yet)\n");
+    std::printf("kqplay-desktop: launched; the splash shows the home stand-in after 3 s (tap it to play, back to return)\n");
 
     const long frames = std::lround(options.seconds * 60);
     size_t nextEvent = 0, nextShot = 0;
@@ -177,7 +147,10 @@ int main(int argc, char** argv) {
         std::printf("kqplay-desktop: shot at %.3f s is after the end; not taken\n", options.shots[nextShot].time);
 
     std::printf("kqplay-desktop: ran %u frames (%.3f s of engine time); touches %d, keys %d\n",
-                director->getTotalFrames(), static_cast<double>(Clock::millisecond()) / 1000, touches, keys);
+                director->getTotalFrames(), static_cast<double>(Clock::millisecond()) / 1000,
+                kqdesktop::standInTouches(), kqdesktop::standInKeys());
+    for (const HostCall& call : host->calls())
+        std::printf("kqplay-desktop: host action %d at frame %u \"%s\"\n", call.action, call.frame, call.text.c_str());
     director->end();
     director->step(0);
     return 0;

@@ -15,15 +15,15 @@ TEST(RenderRunnerShot, ShotIsAPngOfTheDrawnScreen) {
     if (kqtest::readFile(runner).empty()) GTEST_SKIP() << "the runner is not built here";
     kqtest::TempDir dir;
     const std::string shot = dir.file("frame.png");
-    const std::string command = "EGL_PLATFORM=surfaceless '" + runner + "' --seconds 0.2 --frame 160x90 --shot 0.1:'" +
-                                shot + "' --shot 0.1:'" + dir.file("frame.bmp") + "' > '" + dir.file("out.txt") + "' 2>&1";
+    const std::string command = "EGL_PLATFORM=surfaceless '" + runner + "' --seconds 3.3 --frame 160x90 --shot 3.2:'" +
+                                shot + "' --shot 3.2:'" + dir.file("frame.bmp") + "' > '" + dir.file("out.txt") + "' 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << kqtest::readFile(dir.file("out.txt"));
     Image image;
     ASSERT_TRUE(image.initWithImageFile(shot, false)) << kqtest::readFile(dir.file("out.txt"));
     EXPECT_EQ(image.getFileType(), Image::Format::PNG);
     EXPECT_EQ(image.getWidth(), 160);
     EXPECT_EQ(image.getHeight(), 90);
-    // The runner's plain scene is a full-screen colour layer.
+    // After the splash's 3 s the runner's home stand-in shows: a full-screen colour layer.
     const uint8_t* p = image.getData() + (45 * 160 + 80) * 4;
     EXPECT_TRUE(kqtest::near(Color4B(p[0], p[1], p[2], p[3]), Color4B(120, 190, 240, 255)));
     EXPECT_NE(kqtest::readFile(dir.file("out.txt")).find("must end in .png"), std::string::npos);

@@ -1,7 +1,12 @@
 #pragma once
 // Common: the app shell's shared static functions. One class spread over several folders:
-// the host actions' banner and interstitial shortcuts (app/host) declare their part here,
-// and the sound controller, the game names and the rest declare theirs here too.
+// each subsystem declares its part here and defines it in its own files (the banner and
+// interstitial shortcuts: app/host; the sound controller: app/sound; the scene names:
+// app/loading).
+#include <map>
+#include <string>
+
+#include "app/loading/p_loader.h"
 #include "app/sound/rh_audio_controller.h"
 #include "app/sound/sound_template.h"
 #include "engine/math/geometry.h"
@@ -23,4 +28,13 @@ public:
     static RHAudioControllerT<SoundTemplate> sound;
     // Preloads every row of the "Common" section, in key order.
     static void loadCommonEffect();
+
+    // ---- Scene names (app/loading) ----
+    // The scene's name; a number without one gives "P" and the number in three digits.
+    static std::string getGameName(GameNumber number);
+    // The number named exactly name; otherwise the integer after its first character (a
+    // leading-digit parse, 0 without digits).
+    static GameNumber getGameNumber(const std::string& name);
+    // Filled on the first getGameName.
+    static std::map<GameNumber, std::string> s_gameNamesMap;
 };

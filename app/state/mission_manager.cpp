@@ -10,6 +10,7 @@
 #include "app/state/game_save_data.h"
 #include "engine/base/log.h"
 #include "engine/io/user_default.h"
+#include "toolkit/utils/kq_utils.h"
 
 namespace {
 
@@ -17,9 +18,6 @@ constexpr int kMissionCount = 30;
 constexpr int kGameCount = 9;
 constexpr int kStateMissionOpen = 2;
 constexpr int kFreshMissionData = 2000000;  // state 2, no mission, level 0
-
-// Same draw as KQUtils::randomInt: the 48-bit generator's next value modulo n.
-int randomInt(int n) { return n == 0 ? 0 : static_cast<int>(lrand48() % n); }
 
 // "missionData", or def when it is missing or negative (never written so by this service).
 int readMissionData(int def) {
@@ -85,7 +83,7 @@ MissionStruct MissionManager::checkOneGame() {
         engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", __func__, "every mission is done");
         return MissionStruct{};
     }
-    return firstUndone[games[randomInt(static_cast<int>(games.size()))]];
+    return firstUndone[games[KQUtils::randomInt(static_cast<int>(games.size()))]];
 }
 
 bool MissionManager::checkMissionIsDone(int mission) {

@@ -30,6 +30,9 @@ class Scheduler;
 
 class Director {
 public:
+    // How design units are projected; both are drawn with the orthographic design
+    // projection here (no 3D node asks for depth).
+    enum class Projection { _2D, _3D };
     // When a visit hook runs within step's drawing phase.
     enum class VisitStage {
         BeforeVisit,  // before the running scene is visited (bind the screen, clear)
@@ -59,6 +62,13 @@ public:
     // The view; a default one (frame and design 1363 x 768, no border) is made on first use.
     void setOpenGLView(GLView* view);
     GLView* getOpenGLView();
+    // Whether a view was set or made (getOpenGLView makes the default one).
+    bool hasOpenGLView() const { return _view != nullptr; }
+    void setProjection(Projection projection) { _projection = projection; }
+    Projection getProjection() const { return _projection; }
+    // The frame statistics display: only a switch, nothing is drawn for it.
+    void setDisplayStats(bool display) { _displayStats = display; }
+    bool isDisplayStats() const { return _displayStats; }
     // The design size.
     Size getWinSize() const;
     Size getWinSizeInPixels() const;
@@ -139,6 +149,8 @@ private:
     unsigned _totalFrames = 0;
     float _deltaTime = 0;
     double _animationInterval = 1.0 / 60;
+    Projection _projection = Projection::_3D;
+    bool _displayStats = true;
     bool _paused = false;
     bool _animationStopped = false;
     bool _endRequested = false;

@@ -1,35 +1,9 @@
 #include "toolkit/layers/kq_protected_node.h"
 
-#include "engine/scene/layer.h"
 #include "engine/scene/node.h"
 #include "toolkit/touch/kq_base.h"
 
 using engine::Node;
-
-namespace {
-
-// Reaches the mix-in's copier of plain drawing nodes (sprites, nine-slice sprites).
-struct PlainCopier : KQBase {
-    using KQBase::clonePlainDrawingNode;
-};
-
-// A copy of a plain child for the protected node, as the mix-in's cloneSubNodes makes
-// them for ordinary children; null for kinds it skips.
-Node* clonePlainChild(Node* child) {
-    if (auto* gradient = dynamic_cast<engine::LayerGradient*>(child)) {
-        auto* copy = engine::LayerGradient::create(engine::Color4B(gradient->getStartColor(), gradient->getStartOpacity()),
-                                                   engine::Color4B(gradient->getEndColor(), gradient->getEndOpacity()),
-                                                   gradient->getVector());
-        if (copy) copy->setContentSize(gradient->getContentSize());
-        return copy;
-    }
-    if (auto* colour = dynamic_cast<engine::LayerColor*>(child))
-        return engine::LayerColor::create(colour->getColor4B(), colour->getContentSize().width,
-                                          colour->getContentSize().height);
-    return PlainCopier::clonePlainDrawingNode(child);
-}
-
-}  // namespace
 
 Node* KQProtectedNode::get(Node* host) {
     if (_node) return _node;
@@ -91,23 +65,5 @@ void KQProtectedNode::setCameraMask(unsigned short mask, bool applyChildren) {
 }
 
 void KQProtectedNode::cloneChildrenInto(Node* toHost, KQProtectedNode& to, bool withTouch, bool withPlainNodes) const {
-    if (!_node) return;
-    for (Node* child : _node->getChildren()) {
-        if (KQBase* base = KQBase::convertToKQBase(child)) {
-            if (KQBase* copy = base->clone(withTouch, withPlainNodes))
-                to.get(toHost)->addChild(copy->nodeInstance(), child->getLocalZOrder(), child->getTag());
-            continue;
-        }
-        if (!withPlainNodes) continue;
-        Node* copy = clonePlainChild(child);
-        if (!copy) continue;
-        copy->setPosition(child->getPosition());
-        copy->setScaleX(child->getScaleX());
-        copy->setScaleY(child->getScaleY());
-        copy->setRotationSkewX(child->getRotationSkewX());
-        copy->setRotationSkewY(child->getRotationSkewY());
-        copy->setVisible(child->isVisible());
-        copy->setAnchorPoint(child->getAnchorPoint());
-        to.get(toHost)->addChild(copy, child->getLocalZOrder(), child->getTag());
-    }
+    if (_node) KQBase::cloneChildNodes(_node, to.get(toHost), withTouch, withPlainNodes);
 }

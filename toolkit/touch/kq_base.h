@@ -318,6 +318,8 @@ public:
     // ---- cloning ----
     static void copyProperties(KQBase* from, KQBase* to, bool withTouch);
     static void cloneSubNodes(KQBase* from, KQBase* to, bool withTouch, bool withPlainNodes);
+    // The same for any two nodes (a protected node's children, say).
+    static void cloneChildNodes(engine::Node* from, engine::Node* to, bool withTouch, bool withPlainNodes);
     // The clone added to parent so that it looks the same on screen; z kCloneKeepZOrder
     // keeps the source's local z order. Returns the clone's mix-in part.
     KQBase* cloneToNode(engine::Node* parent, int z, bool withTouch, bool withPlainNodes);

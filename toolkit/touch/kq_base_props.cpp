@@ -453,8 +453,12 @@ void KQBase::copyProperties(KQBase* from, KQBase* to, bool withTouch) {
 
 void KQBase::cloneSubNodes(KQBase* from, KQBase* to, bool withTouch, bool withPlainNodes) {
     if (!from || !to) return;
-    Node* target = to->nodeInstance();
-    for (Node* child : from->nodeInstance()->getChildren()) {
+    cloneChildNodes(from->nodeInstance(), to->nodeInstance(), withTouch, withPlainNodes);
+}
+
+void KQBase::cloneChildNodes(Node* from, Node* target, bool withTouch, bool withPlainNodes) {
+    if (!from || !target) return;
+    for (Node* child : from->getChildren()) {
         if (KQBase* base = convertToKQBase(child)) {
             if (KQBase* copy = base->clone(withTouch, withPlainNodes))
                 target->addChild(copy->nodeInstance(), child->getLocalZOrder(), child->getTag());

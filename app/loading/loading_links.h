@@ -1,0 +1,18 @@
+#pragma once
+// The loading screen's links to parts of the app that are built elsewhere: the layout
+// loader and the background preloader's task count. Each subsystem installs its link when it starts (or the runner and the
+// tests install stand-ins); an empty link does nothing and answers its default.
+#include <string>
+
+namespace engine {
+class Node;
+}
+
+struct LoadingLinks {
+    // Builds a loading layout file: an auto-released node, or null.
+    engine::Node* (*createLayout)(const std::string& file) = nullptr;
+    // Background preload requests not yet completed; 0 without a preloader.
+    int (*preloadTaskCount)() = nullptr;
+
+    static LoadingLinks& get();
+};
