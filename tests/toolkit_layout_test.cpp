@@ -25,6 +25,7 @@
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/layout/kq_layer_json_2x.h"
 #include "toolkit/layout/kq_layout_scroll_hooks.h"
+#include "toolkit/scroll/kq_scroll_layer.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
 #include "toolkit/sprites/kq_sprite.h"
@@ -568,13 +569,51 @@ TEST_F(LayoutTest, VerticalListLowersChildrenStandingAboveItsTop) {
 }
 
 TEST_F(LayoutTest, WithoutTheScrollLayerScrollEntriesAreDropped) {
-    KQLayoutScrollHooks::reset();
+    KQLayoutScrollHooks::set(KQLayoutScrollHooks());
     kqtest::LogCapture log;
     KQLayerJson* layout = load("main.json");
     ASSERT_NE(layout, nullptr);
     for (const char* name : {"scroll", "scrollItem", "list", "page"}) EXPECT_EQ(layout->getSubNode(name), nullptr);
     EXPECT_EQ(layout->getSubNode("imageView")->getLocalZOrder(), 80);
     EXPECT_TRUE(log.contains("no scroll layer", "KQUtils"));
+}
+
+TEST_F(LayoutTest, TheScrollLayerItselfIsBuiltForScrollListAndPageViews) {
+    KQLayoutScrollHooks::reset();
+    KQLayerJson* layout = load("scroll.json");
+    ASSERT_NE(layout, nullptr);
+    struct Row {
+        const char* name;
+        bool horizontal, paged;
+        int items;
+        float shift;  // of the first item
+    } rows[] = {{"vlist", false, false, 3, 30}, {"hlist", true, false, 3, 0}, {"vscroll", false, false, 3, 0},
+                {"hscroll", true, false, 0, 0},  {"pages", true, true, 2, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        KQScrollLayer* scroll = layout->getSubScrollLayer(r.name);
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(static_cast<KQLayer*>(scroll), layout->getSubLayer(r.name));
+        EXPECT_EQ(scroll->isHScrollbox(), r.horizontal);
+        EXPECT_EQ(scroll->getIsPageScroll(), r.paged);
+        EXPECT_TRUE(scroll->isBuiltFromSubNodes());
+        ASSERT_EQ(scroll->getItemCount(), r.items);
+        for (int i = 0; i < r.items; ++i) EXPECT_EQ(scroll->getItem(i)->getContentNode()->getTag(), i);
+    }
+    // The list's items were lowered before they became items: the top one comes first.
+    KQScrollLayer* vlist = layout->getSubScrollLayer("vlist");
+    EXPECT_FLOAT_EQ(vlist->getItem(0)->getContentNode()->getPositionY(), 96);
+    EXPECT_EQ(vlist->getItem(0)->getContentNode(), layout->getSubNode("v0"));
+    EXPECT_TRUE(vlist->isClipAreaEnabled());
+    EXPECT_NE(vlist->getProtectedNode()->getChildByTag(KQScrollLayer::kPinnedBackgroundTag), nullptr);
+    EXPECT_FLOAT_EQ(layout->getSubNode("h0")->getPositionY(), 126);
+
+    KQLayerJson* main = load("main.json");
+    ASSERT_NE(main, nullptr);
+    EXPECT_NE(main->getSubScrollLayer("scroll"), nullptr);
+    EXPECT_NE(main->getSubScrollLayer("page"), nullptr);
+    EXPECT_EQ(main->getSubScrollLayer("panel"), nullptr);
+    EXPECT_EQ(main->getSubNode("imageView")->getLocalZOrder(), 110);
 }
 
 // ---- changing the registry ----

@@ -1,9 +1,20 @@
 #include "toolkit/layout/kq_layout_scroll_hooks.h"
 
+#include "toolkit/scroll/kq_scroll_layout.h"
+
 namespace {
 
-// The scroll layer (KQHScrollLayer, KQVScrollLayer) plugs its functions in here.
-KQLayoutScrollHooks builtInHooks() { return KQLayoutScrollHooks(); }
+// The scroll layer's own functions (KQHScrollLayer, KQVScrollLayer).
+KQLayoutScrollHooks builtInHooks() {
+    KQLayoutScrollHooks hooks;
+    hooks.create = &KQScrollLayout::create;
+    hooks.asScrollLayer = &KQScrollLayout::asScrollLayer;
+    hooks.isHorizontal = &KQScrollLayout::isHorizontal;
+    hooks.setPageMode = &KQScrollLayout::setPageMode;
+    hooks.initWithSubNodes = &KQScrollLayout::initWithSubNodes;
+    hooks.lockLayerJsonBackground = &KQScrollLayout::lockLayerJsonBackground;
+    return hooks;
+}
 
 KQLayoutScrollHooks& current() {
     static KQLayoutScrollHooks hooks = builtInHooks();

@@ -1,8 +1,8 @@
 #pragma once
 // How the layout readers reach the scroll layer (node types 7, 8 and 9: scroll, list and
-// page views) without building on it directly. The scroll layer's module supplies the
-// built-in set (see kq_layout_scroll_hooks.cpp); until it does, every function is empty and
-// the readers drop scroll entries with a log line. Tests may put a set of their own in.
+// page views): through a set of functions, the scroll layer's own by default
+// (KQScrollLayout). Tests may put a set of their own in; a set without create makes the
+// readers drop scroll entries with a log line.
 #include <functional>
 
 class KQLayer;
