@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     kqfuzz::writeInput(setup.input, data, size);
     engine::Director* director = engine::Director::getInstance();
     {
-        engine::RefPtr<KQLayerJson> layout = KQLayerJson::create(setup.input);
+        // By name, so that the file's sprite sheets are looked up beside the fixtures.
+        engine::RefPtr<KQLayerJson> layout = KQLayerJson::create(kqfuzz::kInputName);
         if (layout) {
             director->getRunningScene()->addChild(layout);
             layout->playAllAnimation(false, false, nullptr, nullptr);
