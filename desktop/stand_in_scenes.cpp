@@ -26,8 +26,8 @@ Node* makeStandIn(const char* name, const Color4B& color, int tapTarget, int bac
     wheel->setPosition(win.width / 2, win.height / 2);
     root->addChild(wheel);
     for (int i = 0; i < 6; ++i) {
-        Node* spoke = Node::create();
-        spoke->setContentSize(Size(40, 40));
+        Node* spoke = LayerColor::create(Color4B::WHITE, 40, 40);
+        spoke->setIgnoreAnchorPointForPosition(false);
         spoke->setAnchorPoint(Vec2(0.5f, 0.5f));
         spoke->setPosition(Vec2::forAngle(static_cast<float>(i) * kPi / 3) * 150);
         spoke->runAction(RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 1.3f), ScaleTo::create(0.5f, 1), nullptr)));

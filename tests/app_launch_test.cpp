@@ -17,7 +17,9 @@
 #include "app/loading/loading.h"
 #include "app/sound/kq_audio.h"
 #include "engine/base/clock.h"
+#include "engine/event/event.h"
 #include "engine/event/event_dispatcher.h"
+#include "engine/event/event_listener.h"
 #include "engine/host/desktop_host.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
@@ -339,4 +341,23 @@ TEST_F(Launch, FromLaunchThroughTheSplashIntoTwoScenes) {
     EXPECT_EQ(kqtest::shellWhats(), std::vector<std::string>({"built quiet", "preload busy", "built busy"}));
     // The loading screen asked the host for nothing.
     EXPECT_EQ(actionsOf(host->calls()), std::vector<int>({89, 21, 22, 14}));
+}
+
+TEST_F(Launch, ThePlatformsForegroundPostsTheEventAfterTheAppsStep) {
+    AppDelegate* app = launch();
+    ASSERT_NE(app, nullptr);
+    bool runningWhenPosted = false;
+    int posted = 0;
+    auto* listener = EventListenerCustom::create("event_come_to_foreground", [&](EventCustom*) {
+        ++posted;
+        runningWhenPosted = !Director::getInstance()->isAnimationStopped();
+    });
+    Director::getInstance()->getEventDispatcher()->addEventListenerWithFixedPriority(listener, 1);
+    app->enterBackground();
+    EXPECT_TRUE(Director::getInstance()->isAnimationStopped());
+    EXPECT_EQ(posted, 0);
+    app->enterForeground();
+    EXPECT_EQ(posted, 1);
+    EXPECT_TRUE(runningWhenPosted);
+    Director::getInstance()->getEventDispatcher()->removeEventListener(listener);
 }

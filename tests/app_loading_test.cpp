@@ -34,6 +34,8 @@
 #include "support/test_support.h"
 #include "engine/image/texture2d.h"
 #include "engine/image/texture_cache.h"
+#include "toolkit/layout/kq_layer_json.h"
+#include "toolkit/preload/kq_layer_json_preload.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
 #include "toolkit/utils/kq_utils_capture.h"
 
@@ -130,6 +132,15 @@ TEST(SceneRegistry, GameNamesAndNumbers) {
 }
 
 // ---- layout types ----
+
+TEST(LoadingLinks, LoadingLayoutsComeFromTheLayoutLoader) {
+    engine::Node* layout = LoadingLinks::get().createLayout(kqtest::fixture("layout/main.json"));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_NE(dynamic_cast<KQLayerJson*>(layout), nullptr);
+    EXPECT_EQ(LoadingLinks::get().createLayout(kqtest::fixture("layout/malformed.json")), nullptr);
+    ASSERT_NE(LoadingLinks::get().preloadTaskCount, nullptr);
+    EXPECT_EQ(LoadingLinks::get().preloadTaskCount(), KQLayerJsonPreload::getInstance()->getTaskCount());
+}
 
 TEST(LoadingTypes, TablesByGameNumber) {
     struct Row {

@@ -1,7 +1,7 @@
 #pragma once
-// The loading screen's links to parts of the app that are built elsewhere: the layout
-// loader and the background preloader's task count. Each subsystem installs its link when it starts (or the runner and the
-// tests install stand-ins); an empty link does nothing and answers its default.
+// The loading screen's links to the layout loader and the background preloader's task
+// count. They default to the toolkit's own; tests install stand-ins. An empty link does
+// nothing and answers its default.
 #include <string>
 
 namespace engine {

@@ -153,6 +153,7 @@ GLProgramCache* s_instance = nullptr;
 const char* GLProgramCache::positionTextureColorNoMVPVert() { return kPTCNoMVPVert; }
 const char* GLProgramCache::positionTextureColorVert() { return kPTCVert; }
 const char* GLProgramCache::positionTextureColorFrag() { return kPTCFrag; }
+const char* GLProgramCache::grayscaleFrag() { return kGrayFrag; }
 
 GLProgramCache* GLProgramCache::getInstance() {
     if (!s_instance) {

@@ -29,6 +29,7 @@ public:
     static const char* positionTextureColorNoMVPVert();
     static const char* positionTextureColorVert();
     static const char* positionTextureColorFrag();
+    static const char* grayscaleFrag();
 
     ~GLProgramCache();
 

@@ -1,5 +1,6 @@
 #include "engine/scene/application.h"
 
+#include "engine/event/app_events.h"
 #include "engine/scene/gl_view.h"
 
 namespace engine {
@@ -22,6 +23,13 @@ void Application::initGLContextAttrs() {}
 bool Application::run() {
     initGLContextAttrs();
     return applicationDidFinishLaunching();
+}
+
+void Application::enterBackground() { applicationDidEnterBackground(); }
+
+void Application::enterForeground() {
+    applicationWillEnterForeground();
+    postComeToForeground();
 }
 
 void Application::setGLContextAttrs(const GLContextAttrs& attrs) { s_attrs = attrs; }

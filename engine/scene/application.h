@@ -43,6 +43,10 @@ public:
 
     // The platform's launch: initGLContextAttrs, then applicationDidFinishLaunching.
     bool run();
+    // The platform's trips to the background and back. Coming back runs the application's
+    // foreground step, then posts "event_come_to_foreground" for nodes that rebuild GL objects.
+    void enterBackground();
+    void enterForeground();
 
     // ---- the platform's side ----
     static void setGLContextAttrs(const GLContextAttrs& attrs);

@@ -79,7 +79,8 @@ public:
     // ---- registry (every lookup by name gives the first entry of that name) ----
     int getSubNodeCount() const { return static_cast<int>(_subNodes.size()); }
     int getSubNodeIndexByKey(const std::string& name) const;
-    // Null when no entry holds the node / the index is outside 0 to count - 1.
+    // Null when no entry holds the node / the index is outside 0 to count - 1; a name stays
+    // valid until the registry changes.
     const char* getSubKeyByNode(const engine::Node* node) const;
     const char* getSubKeyByIndex(int index) const;
     engine::Node* getSubNodeByIndex(int index) const;

@@ -8,22 +8,6 @@
 
 KQShaderProgramCache::ProgramMap* KQShaderProgramCache::s_glProgramCache = nullptr;
 
-namespace {
-
-// The engine's header gives the default float precision and CC_Texture0.
-const char* const kGrayFragment = R"(
-// precision mediump float;
-varying vec4 v_fragmentColor;
-varying vec2 v_texCoord;
-void main() {
-    vec4 c = v_fragmentColor * texture2D(CC_Texture0, v_texCoord);
-    float grey = dot(c.rgb, vec3(0.299, 0.587, 0.114));
-    gl_FragColor = vec4(grey, grey, grey, c.a);
-}
-)";
-
-}  // namespace
-
 engine::GLProgram* KQShaderProgramCache::getShader(const std::string& name) {
     if (!s_glProgramCache) return nullptr;
     auto it = s_glProgramCache->find(name);
@@ -54,6 +38,7 @@ engine::GLProgram* KQShaderProgramCache::addShader(const std::string& name, cons
     return program;
 }
 
-engine::GLProgram* KQShaderProgramCache::getGrayShader() { return addShader("gray", kGrayFragment); }
+engine::GLProgram* KQShaderProgramCache::getGrayShader() { return addShader("gray", grayFragmentSource()); }
 
-const char* KQShaderProgramCache::grayFragmentSource() { return kGrayFragment; }
+// The engine's grey fragment (luma of the tinted texel); its header gives the precision.
+const char* KQShaderProgramCache::grayFragmentSource() { return engine::GLProgramCache::grayscaleFrag(); }

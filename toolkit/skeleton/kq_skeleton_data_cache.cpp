@@ -4,6 +4,7 @@
 #include <new>
 
 #include "engine/base/log.h"
+#include "engine/render/main_thread.h"
 #include "engine/scene/director.h"
 #include "engine/skeleton/skeleton_json.h"
 #include "toolkit/skeleton/kq_slot_texture_registry.h"
@@ -53,6 +54,16 @@ KQSkeletonData* KQSkeletonDataCache::build(const std::string& skeletonFile, cons
         logf(LogLevel::Debug, "KQUtils", "%s: atlas failed (%s) for %s, %s", __func__, error.c_str(),
              skeletonFile.c_str(), atlasFile.c_str());
         return nullptr;
+    }
+    if (!engine::isMainThread()) {
+        // A page the worker could not find in the texture cache would leave a skeleton that
+        // never draws in the cache for good; failing here lets the main thread build it later.
+        for (const auto& page : atlas->getPages()) {
+            if (page->texture) continue;
+            logf(LogLevel::Debug, "KQUtils", "%s: atlas page %s is not loaded for %s, %s", __func__,
+                 page->path.c_str(), skeletonFile.c_str(), atlasFile.c_str());
+            return nullptr;
+        }
     }
     std::unique_ptr<skel::AttachmentLoader> loader(new (std::nothrow) skel::AtlasAttachmentLoader(*atlas));
     std::unique_ptr<skel::SkeletonJson> reader(loader ? new (std::nothrow) skel::SkeletonJson(*loader) : nullptr);

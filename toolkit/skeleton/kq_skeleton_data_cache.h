@@ -28,7 +28,8 @@ public:
     // thread a returned entry stays valid only until the main thread's next purge.
     KQSkeletonData* getSkeletonData(const std::string& skeletonFile);
     // The entry, built when missing; null (with a log line) when it cannot be built, and
-    // then nothing is cached, so a later call tries again. Any thread.
+    // then nothing is cached, so a later call tries again. Any thread; off the main thread an
+    // atlas page that is not in the texture cache already makes the build fail.
     KQSkeletonData* addSkeletonData(const std::string& skeletonFile, const std::string& atlasFile);
     // addSkeletonData in the background, then callback(skeletonFile, atlasFile, userData)
     // on the main thread on a later frame (when set). Main thread.
