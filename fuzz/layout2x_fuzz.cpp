@@ -3,44 +3,21 @@
 // layout names are read only from the layout fixtures (images, nested layouts, skeletons).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
-#include "engine/io/data.h"
-#include "engine/io/file_utils.h"
+#include "fuzz/fixture_files.h"
 #include "toolkit/layout/kq_action_timeline.h"
 #include "toolkit/layout/kq_layer_json.h"
 
 namespace {
 
-// Reads only below the fixture folder and the fuzz input itself (no devices, no huge files).
-class FixtureFiles : public engine::FileUtils {
-public:
-    FixtureFiles(std::string fixtures, std::string input) : _fixtures(std::move(fixtures)), _input(std::move(input)) {}
-    engine::Data getDataFromFile(const std::string& file) const override {
-        if (file != _input && file.compare(0, _fixtures.size(), _fixtures) != 0) return engine::Data();
-        return engine::FileUtils::getDataFromFile(file);
-    }
-
-private:
-    std::string _fixtures;
-    std::string _input;
-};
-
 struct Setup {
     std::string input;
     Setup() {
         engine::Log::setSink([](engine::LogLevel, const std::string&, const std::string&) {});
-        const std::string fixtures =
-            (std::filesystem::path(__FILE__).parent_path().parent_path() / "tests" / "fixtures" / "layout").string() + "/";
-        std::string pattern = (std::filesystem::temp_directory_path() / "kq-layout-fuzz-XXXXXX").string();
-        input = std::string(mkdtemp(pattern.data()) ? pattern.c_str() : "/tmp") + "/input.json";
-        engine::FileUtils::setDelegate(new FixtureFiles(fixtures, input));
-        engine::FileUtils::getInstance()->addSearchPath(fixtures, true);
+        input = kqfuzz::useFixtureFiles("layout");
     }
 };
 
@@ -73,10 +50,7 @@ void exercise(KQLayerJson* layout) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Setup setup;
-    if (FILE* out = std::fopen(setup.input.c_str(), "wb")) {
-        std::fwrite(data, 1, size, out);
-        std::fclose(out);
-    }
+    kqfuzz::writeInput(setup.input, data, size);
     {
         engine::RefPtr<KQLayerJson> layout = KQLayerJson::create(setup.input);
         if (layout) {

@@ -119,6 +119,18 @@ TEST(RenderNodes, TtfLabelWrapsAlignsAndGivesLettersByCodePoint) {
     EXPECT_GT(missing->getContentSize().width, 0);
 }
 
+TEST(RenderNodes, TtfLabelTooLargeToDrawKeepsItsLayoutWithoutAPicture) {
+    Label* label = Label::createWithTTF("ab", kFont, 20);
+    ASSERT_NE(label->getTexture(), nullptr);
+    // A box of a layout file's choosing would make a canvas of gigabytes.
+    kqtest::LogCapture logs;
+    Label* huge = Label::createWithTTF("ab", kFont, 20, Size(8000, 8000));
+    EXPECT_EQ(huge->getTexture(), nullptr);
+    EXPECT_TRUE(logs.contains("too large a text picture", "engine"));
+    EXPECT_EQ(huge->getContentSize(), Size(8000, 8000));
+    EXPECT_EQ(huge->getString(), "ab");
+}
+
 TEST(RenderNodes, BitmapFontLabelPlacesLettersWithKerningAndRejectsBrokenFonts) {
     Label* label = Label::createWithBMFont(kqtest::fixture("render/fnt/simple.fnt"), "AB A\xe4\xb8\xad");
     ASSERT_NE(label, nullptr);

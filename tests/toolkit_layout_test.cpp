@@ -904,7 +904,6 @@ TEST_F(LayoutTest, FilesThatCannotBeBuiltGiveNullWithALogLine) {
         {"no_content.json", R"({"Name": "x"})"},
         {"flat.json", R"({"Content": {"ObjectData": {"ctype": "LayerObjectData"}}})"},
         {"string_data.json", R"({"Content": {"Content": {"ObjectData": "LayerObjectData"}}})"},
-        {"old.json", R"({"widgetTree": {"classname": "Panel", "options": {}}})"},  // no 1.x reader yet
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -4,9 +4,15 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/base/log.h"
+
 namespace engine {
 
 namespace {
+
+// The largest text picture drawn (in pixels): the canvas holds four floats a pixel, so a label
+// box of a layout file's choosing must not make it a gigabyte.
+constexpr long long kMaxTextPixels = 4096LL * 2048LL;
 
 struct Canvas {
     int width = 0;
@@ -64,6 +70,11 @@ Image* rasterizeText(FontFreeType* font, FontFreeType* outlineFont, const TextLa
     canvas.width = static_cast<int>(std::ceil(maxX)) + padRight + 1 - left;
     canvas.height = static_cast<int>(std::ceil(maxY)) + padTop + 1 - bottom;
     if (canvas.width <= 0 || canvas.height <= 0 || canvas.width > 8192 || canvas.height > 8192) return nullptr;
+    if (static_cast<long long>(canvas.width) * canvas.height > kMaxTextPixels) {
+        logf(LogLevel::Warn, "engine", "rasterizeText: %d x %d pixels is too large a text picture; not drawn",
+             canvas.width, canvas.height);
+        return nullptr;
+    }
     canvas.rgba.assign(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height) * 4, 0.0f);
 
     // Label space (y up, origin at layout bottom-left) to canvas rows (y down).

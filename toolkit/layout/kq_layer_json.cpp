@@ -9,6 +9,7 @@
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/tmx_tiled_map.h"
 #include "toolkit/button/kq_button.h"
+#include "toolkit/layout/kq_layer_json_1x.h"
 #include "toolkit/layout/kq_layer_json_2x.h"
 #include "toolkit/layout/kq_layout_scroll_hooks.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -63,11 +64,7 @@ KQLayerJson::NestingGuard::~NestingGuard() {
 
 // ---- creation and files ----
 
-KQLayerJson* KQLayerJson::newJson1xReader() {
-    // The 1.x reader (KQLayerJson1x) is made here once it exists.
-    engine::logf(LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no reader for 1.x layout files");
-    return nullptr;
-}
+KQLayerJson* KQLayerJson::newJson1xReader() { return new KQLayerJson1x(); }
 
 KQLayerJson* KQLayerJson::create(const std::string& file) {
     NestingGuard guard(file);
@@ -288,6 +285,20 @@ Node* KQLayerJson::createJsonNodeByType(const std::string& /*name*/, int type, c
         }
         default:
             return nullptr;
+    }
+}
+
+void KQLayerJson::shiftVerticalList(Node* list) {
+    auto* layer = dynamic_cast<KQLayer*>(list);
+    const KQLayoutScrollHooks& hooks = KQLayoutScrollHooks::get();
+    if (!layer || !hooks.isHorizontal || hooks.isHorizontal(layer) || list->getChildren().empty()) return;
+    Node* first = list->getChildren().front();
+    const float top = first->getPositionY() + first->getContentSize().height * (1 - first->getAnchorPoint().y);
+    const float overflow = top - list->getContentSize().height;
+    if (!(overflow > 0)) return;
+    for (Node* child : list->getChildren()) {
+        child->setPositionY(child->getPositionY() - overflow);
+        if (KQBase* base = KQBase::convertToKQBase(child)) base->saveCurrentPosition();
     }
 }
 

@@ -159,6 +159,10 @@ protected:
         bool _entered = false;
     };
 
+    // A vertical list whose first child stands above its top lowers all its children by the
+    // overflow (and they save their positions); other nodes are left alone.
+    static void shiftVerticalList(engine::Node* list);
+
     // The first entry of the name, or -1.
     int indexOf(const std::string& name) const { return getSubNodeIndexByKey(name); }
 
@@ -167,6 +171,6 @@ protected:
     std::vector<engine::RefPtr<engine::Node>> _subNodes;
 
 private:
-    // The reader of 1.x files (null until it is plugged in).
+    // The reader of 1.x files.
     static KQLayerJson* newJson1xReader();
 };

@@ -176,20 +176,6 @@ Node* KQLayerJson2x::readJsonNode(const cJSON* item, Node* node) {
     return node;
 }
 
-void KQLayerJson2x::shiftVerticalList(Node* list) {
-    auto* layer = dynamic_cast<KQLayer*>(list);
-    const KQLayoutScrollHooks& hooks = KQLayoutScrollHooks::get();
-    if (!layer || !hooks.isHorizontal || hooks.isHorizontal(layer) || list->getChildren().empty()) return;
-    Node* first = list->getChildren().front();
-    const float top = first->getPositionY() + first->getContentSize().height * (1 - first->getAnchorPoint().y);
-    const float overflow = top - list->getContentSize().height;
-    if (!(overflow > 0)) return;
-    for (Node* child : list->getChildren()) {
-        child->setPositionY(child->getPositionY() - overflow);
-        if (KQBase* base = KQBase::convertToKQBase(child)) base->saveCurrentPosition();
-    }
-}
-
 Node* KQLayerJson2x::readJsonNodeOptions(const cJSON* item, Node* node, int& typeOut) {
     typeOut = getJsonNodeType(item);
     const std::string name = engine::jsonString(item, "Name");

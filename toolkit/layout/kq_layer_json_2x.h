@@ -115,7 +115,6 @@ private:
     // Puts a colour layer and an image behind the layer's children, as the entry says.
     void readLayerBackground(const cJSON* item, KQLayer* layer);
     void removeBackgrounds();
-    void shiftVerticalList(engine::Node* list);
 
     engine::RefPtr<KQActionTimeline> _actionTimeline;
 };
