@@ -23,13 +23,6 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Objects auto-released by the tests go when the process ends.
-class DrainPool : public ::testing::Environment {
-public:
-    void TearDown() override { AutoreleasePool::getInstance()->clear(); }
-};
-[[maybe_unused]] ::testing::Environment* const drainPool = ::testing::AddGlobalTestEnvironment(new DrainPool);
-
 void* tagData(int tag) { return reinterpret_cast<void*>(static_cast<intptr_t>(tag)); }
 
 // A retained node that lives for the test.

@@ -16,7 +16,6 @@
 #include "engine/scene/scene.h"
 #include "play/dialog/rh_popup_menu.h"
 #include "support/gestures.h"
-#include "support/gl_support.h"  // drains the auto-release pool at the end
 #include "support/kq_hosts.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"

@@ -16,7 +16,6 @@
 #include "engine/scene/scene.h"
 #include "play/dialog/rh_toolbar.h"
 #include "support/gestures.h"
-#include "support/gl_support.h"  // drains the auto-release pool at the end
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
 #include "toolkit/button/kq_button.h"

@@ -20,6 +20,7 @@
 #include "engine/scene/scene.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/skeleton/skin.h"
+#include "support/layout_support.h"
 #include "support/test_support.h"
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -35,43 +36,8 @@ namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kEps = 1e-3f;
 
-class DrainPool : public ::testing::Environment {
-public:
-    void TearDown() override { AutoreleasePool::getInstance()->clear(); }
-};
-[[maybe_unused]] ::testing::Environment* const drainPool = ::testing::AddGlobalTestEnvironment(new DrainPool);
-
-// Stands in for the scroll layer: records what the reader asks of it.
-class FakeScroll : public KQLayer {
-public:
-    bool horizontal = true;
-    bool paged = false;
-    int initCalls = 0;
-    bool initClip = false;
-    size_t childrenAtInit = 0;
-    Vec2 positionAtInit;
-    float firstChildYAtInit = 0;
-};
-
-KQLayoutScrollHooks fakeScrollHooks() {
-    KQLayoutScrollHooks hooks;
-    hooks.create = [](bool horizontal) -> KQLayer* {
-        FakeScroll* layer = createWithInit<FakeScroll>();
-        layer->horizontal = horizontal;
-        return layer;
-    };
-    hooks.isHorizontal = [](KQLayer* layer) { return static_cast<FakeScroll*>(layer)->horizontal; };
-    hooks.setPageMode = [](KQLayer* layer, bool paged) { static_cast<FakeScroll*>(layer)->paged = paged; };
-    hooks.initWithSubNodes = [](KQLayer* layer, bool clip) {
-        auto* fake = static_cast<FakeScroll*>(layer);
-        ++fake->initCalls;
-        fake->initClip = clip;
-        fake->childrenAtInit = layer->getChildrenCount();
-        fake->positionAtInit = layer->getPosition();
-        if (!layer->getChildren().empty()) fake->firstChildYAtInit = layer->getChildren().front()->getPositionY();
-    };
-    return hooks;
-}
+using kqtest::FakeScroll;
+using kqtest::fakeScrollHooks;
 
 cJSON* parse(const std::string& text) { return jsonParse(text.data(), text.size()); }
 

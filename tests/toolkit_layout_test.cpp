@@ -19,7 +19,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
-#include "support/gl_support.h"  // drains the auto-release pool at the end
+#include "support/layout_support.h"
 #include "support/test_support.h"
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -37,35 +37,8 @@ namespace {
 
 constexpr float kEps = 1e-4f;
 
-// Stands in for the scroll layer: records what the reader asks of it.
-class FakeScroll : public KQLayer {
-public:
-    bool horizontal = true;
-    bool paged = false;
-    int initCalls = 0;
-    bool initClip = false;
-    size_t childrenAtInit = 0;
-    int lockCalls = 0;
-};
-
-KQLayoutScrollHooks fakeScrollHooks() {
-    KQLayoutScrollHooks hooks;
-    hooks.create = [](bool horizontal) -> KQLayer* {
-        FakeScroll* layer = createWithInit<FakeScroll>();
-        layer->horizontal = horizontal;
-        return layer;
-    };
-    hooks.isHorizontal = [](KQLayer* layer) { return static_cast<FakeScroll*>(layer)->horizontal; };
-    hooks.setPageMode = [](KQLayer* layer, bool paged) { static_cast<FakeScroll*>(layer)->paged = paged; };
-    hooks.initWithSubNodes = [](KQLayer* layer, bool clip) {
-        auto* fake = static_cast<FakeScroll*>(layer);
-        ++fake->initCalls;
-        fake->initClip = clip;
-        fake->childrenAtInit = layer->getChildrenCount();
-    };
-    hooks.lockLayerJsonBackground = [](KQLayer* layer) { ++static_cast<FakeScroll*>(layer)->lockCalls; };
-    return hooks;
-}
+using kqtest::FakeScroll;
+using kqtest::fakeScrollHooks;
 
 class LayoutTest : public ::testing::Test {
 protected:

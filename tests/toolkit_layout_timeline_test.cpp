@@ -16,7 +16,6 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/timeline/property_frames.h"
-#include "support/gl_support.h"  // drains the auto-release pool at the end
 #include "support/test_support.h"
 #include "toolkit/layout/kq_action_timeline.h"
 #include "toolkit/layout/kq_inner_action_frame.h"

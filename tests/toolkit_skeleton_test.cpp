@@ -31,14 +31,6 @@ namespace {
 
 constexpr float kEps = 1e-3f;
 
-// Nodes made and never stepped are still in the pool when a test ends: drain it, so the leak
-// checker sees only what was really lost.
-class DrainPool : public ::testing::Environment {
-public:
-    void TearDown() override { AutoreleasePool::getInstance()->clear(); }
-};
-[[maybe_unused]] ::testing::Environment* const g_drain = ::testing::AddGlobalTestEnvironment(new DrainPool);
-
 std::string kidBase() { return kqtest::fixture("toolkit_skeleton/kid"); }
 std::string kidJson() { return kidBase() + ".json"; }
 std::string kidAtlas() { return kidBase() + ".atlas"; }

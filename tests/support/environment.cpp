@@ -1,9 +1,11 @@
 // Every test process starts with a writable folder and a key-value store of its own, so
-// no test ever touches the user's real store or sees another test's values.
+// no test ever touches the user's real store or sees another test's values. At the end the
+// auto-release pool is drained, so the leak checker sees only what was really lost.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "engine/base/ref.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
 #include "support/test_support.h"
@@ -18,6 +20,7 @@ public:
         engine::UserDefault::setStorePath(_dir->file("UserDefault.sqlite"));
     }
     void TearDown() override {
+        engine::AutoreleasePool::getInstance()->clear();
         engine::UserDefault::destroyInstance();
         _dir.reset();
     }

@@ -13,13 +13,6 @@
 
 namespace kqtest {
 
-// Drains the auto-release pool after the last test, so the leak checker sees what is left.
-class DrainPoolAtEnd : public ::testing::Environment {
-public:
-    void TearDown() override { engine::AutoreleasePool::getInstance()->clear(); }
-};
-inline ::testing::Environment* const kDrainPoolAtEnd = ::testing::AddGlobalTestEnvironment(new DrainPoolAtEnd);
-
 // Makes a w x h surfaceless context current, with a pixel projection (0..w, 0..h) and a
 // full viewport. Sets EGL_PLATFORM=surfaceless first, so no display is needed.
 engine::GLContext* makeGLContext(int w, int h);
