@@ -304,6 +304,22 @@ void KQLayerJson::shiftVerticalList(Node* list) {
 
 void KQLayerJson::readJsonNodeCompleted(const std::string& /*name*/, Node* /*node*/) {}
 
+Node* KQLayerJson::createAndReadNode(const std::string& name, int type, bool readerMakesNode,
+                                     const std::function<Node*(Node*)>& read) {
+    Node* node = nullptr;
+    if (!readerMakesNode) {
+        node = createJsonNodeByType(name, type, std::string(), std::string(), false);
+        if (!node) {
+            engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: node %s of type %d was not made", __func__,
+                         name.c_str(), type);
+            return nullptr;
+        }
+    }
+    node = read(node);
+    if (node) readJsonNodeCompleted(name, node);
+    return node;
+}
+
 KQActionTimeline* KQLayerJson::playAnimationOnly(const char*, bool, bool, Node*, const AnimationCallback&) {
     return nullptr;
 }

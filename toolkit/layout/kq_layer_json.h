@@ -145,6 +145,11 @@ protected:
     KQLayerJson();
     ~KQLayerJson() override;
 
+    // The step both readers share for one entry: makes the node of type by name (unless
+    // the entry's own reader makes it), reads the entry into it and registers the result.
+    engine::Node* createAndReadNode(const std::string& name, int type, bool readerMakesNode,
+                                    const std::function<engine::Node*(engine::Node*)>& read);
+
     // Marks a layout file as being read for as long as it lives; ok() is false (with a log
     // line) when the file is being read already further up or the nesting is too deep.
     class NestingGuard {

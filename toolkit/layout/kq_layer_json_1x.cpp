@@ -116,19 +116,8 @@ const char* KQLayerJson1x::getJsonOptionsPath(const cJSON* options, const char* 
 Node* KQLayerJson1x::createAndReadJsonNode(const cJSON* widget, int& typeOut) {
     typeOut = getJsonNodeType(widget);
     if (typeOut == JSON_NODE_NONE) return nullptr;
-    const std::string name = engine::jsonString(jsonItem(widget, "options"), "name");
-    Node* node = nullptr;
-    if (!optionsMakeNode(typeOut)) {
-        node = createJsonNodeByType(name, typeOut, std::string(), std::string(), false);
-        if (!node) {
-            engine::logf(LogLevel::Debug, "KQUtils", "%s: node %s of type %d was not made", __func__, name.c_str(),
-                         typeOut);
-            return nullptr;
-        }
-    }
-    node = readJsonNode(widget, node);
-    if (node) readJsonNodeCompleted(name, node);
-    return node;
+    return createAndReadNode(engine::jsonString(jsonItem(widget, "options"), "name"), typeOut,
+                             optionsMakeNode(typeOut), [&](Node* node) { return readJsonNode(widget, node); });
 }
 
 Node* KQLayerJson1x::readJsonNode(const cJSON* widget, Node* node) {

@@ -127,19 +127,8 @@ int KQLayerJson2x::getJsonNodeType(const cJSON* item) {
 Node* KQLayerJson2x::createAndReadJsonNode(const cJSON* item, int& typeOut) {
     typeOut = getJsonNodeType(item);
     if (typeOut == JSON_NODE_NONE) return nullptr;
-    const std::string name = engine::jsonString(item, "Name");
-    Node* node = nullptr;
-    if (!readerMakesNode(typeOut)) {
-        node = createJsonNodeByType(name, typeOut, std::string(), std::string(), false);
-        if (!node) {
-            engine::logf(LogLevel::Debug, "KQUtils", "%s: node %s of type %d was not made", __func__, name.c_str(),
-                         typeOut);
-            return nullptr;
-        }
-    }
-    node = readJsonNode(item, node);
-    if (node) readJsonNodeCompleted(name, node);
-    return node;
+    return createAndReadNode(engine::jsonString(item, "Name"), typeOut, readerMakesNode(typeOut),
+                             [&](Node* node) { return readJsonNode(item, node); });
 }
 
 Node* KQLayerJson2x::readJsonNode(const cJSON* item, Node* node) {
