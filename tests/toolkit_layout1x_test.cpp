@@ -37,7 +37,6 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kEps = 1e-3f;
 
 using kqtest::FakeScroll;
-using kqtest::fakeScrollHooks;
 
 cJSON* parse(const std::string& text) { return jsonParse(text.data(), text.size()); }
 
@@ -45,20 +44,10 @@ void steps(float dt, int n = 1) {
     for (int i = 0; i < n; ++i) Director::getInstance()->step(dt);
 }
 
-class Layout1xTest : public ::testing::Test {
+class Layout1xTest : public kqtest::LayoutFixture {
 protected:
-    void SetUp() override {
-        FileUtils::getInstance()->addSearchPath(kqtest::fixture("layout1x"), true);
-        KQLayoutScrollHooks::set(fakeScrollHooks());
-    }
-    void TearDown() override { KQLayoutScrollHooks::reset(); }
-
-    // Loads a fixture layout through the loader's entry and keeps it alive for the test.
-    KQLayerJson1x* load(const std::string& file) {
-        auto* layout = dynamic_cast<KQLayerJson1x*>(KQLayerJson::create(file));
-        if (layout) _held.emplace_back(layout);
-        return layout;
-    }
+    Layout1xTest() : LayoutFixture("layout1x") {}
+    KQLayerJson1x* load(const std::string& file) { return dynamic_cast<KQLayerJson1x*>(loadLayout(file)); }
 
     // A layout built from JSON text.
     KQLayerJson1x* build(const std::string& text) {
@@ -78,8 +67,6 @@ protected:
         Director::getInstance()->runWithScene(scene);
         Director::getInstance()->step(0);
     }
-
-    std::vector<RefPtr<Node>> _held;
 };
 
 std::vector<std::string> registryNames(const KQLayerJson* layout) {

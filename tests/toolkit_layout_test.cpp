@@ -38,24 +38,11 @@ namespace {
 constexpr float kEps = 1e-4f;
 
 using kqtest::FakeScroll;
-using kqtest::fakeScrollHooks;
 
-class LayoutTest : public ::testing::Test {
+class LayoutTest : public kqtest::LayoutFixture {
 protected:
-    void SetUp() override {
-        FileUtils::getInstance()->addSearchPath(kqtest::fixture("layout"), true);
-        KQLayoutScrollHooks::set(fakeScrollHooks());
-    }
-    void TearDown() override { KQLayoutScrollHooks::reset(); }
-
-    // Loads a fixture layout and keeps it alive for the test.
-    KQLayerJson* load(const std::string& file) {
-        KQLayerJson* layout = KQLayerJson::create(file);
-        if (layout) _held.emplace_back(layout);
-        return layout;
-    }
-
-    std::vector<RefPtr<Node>> _held;
+    LayoutTest() : LayoutFixture("layout") {}
+    KQLayerJson* load(const std::string& file) { return loadLayout(file); }
 };
 
 std::vector<std::string> registryNames(const KQLayerJson* layout) {

@@ -1,6 +1,8 @@
 #include "support/layout_support.h"
 
 #include "engine/base/ref.h"
+#include "engine/io/file_utils.h"
+#include "support/test_support.h"
 
 namespace kqtest {
 
@@ -23,6 +25,19 @@ KQLayoutScrollHooks fakeScrollHooks() {
     };
     hooks.lockLayerJsonBackground = [](KQLayer* layer) { ++static_cast<FakeScroll*>(layer)->lockCalls; };
     return hooks;
+}
+
+void LayoutFixture::SetUp() {
+    engine::FileUtils::getInstance()->addSearchPath(fixture(_folder), true);
+    KQLayoutScrollHooks::set(fakeScrollHooks());
+}
+
+void LayoutFixture::TearDown() { KQLayoutScrollHooks::reset(); }
+
+KQLayerJson* LayoutFixture::loadLayout(const std::string& file) {
+    KQLayerJson* layout = KQLayerJson::create(file);
+    if (layout) _held.emplace_back(layout);
+    return layout;
 }
 
 }  // namespace kqtest
