@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "app/common/common.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
 #include "engine/event/input.h"
 #include "engine/io/file_utils.h"
@@ -613,37 +613,39 @@ TEST_F(ModalDialog, ShowAndCloseSoundsAndTheSilentKindTen) {
         int show;
         int close;
         bool soundOn;
-        bool popupPlays;
-        bool closePlays;
+        bool stillPlaying;  // kind 10 stops the sound it has just started
     };
     const std::vector<Row> rows = {
-        {1, 3, true, true, true},
-        {10, 10, true, false, false},
-        {1, 3, false, false, false},
+        {1, 3, true, true},
+        {10, 10, true, false},
+        {1, 3, false, false},
+    };
+    // Each call should start its one sound (or none), which then plays on or not.
+    auto expectSound = [](const char* key, bool soundOn, bool playing) {
+        const std::vector<SoundLogEntry> log = soundLog();
+        ASSERT_EQ(log.size(), soundOn ? 1u : 0u);
+        if (!soundOn) return;
+        EXPECT_EQ(log[0].key, key);
+        EXPECT_EQ(AudioEngine::getState(log[0].id) == AudioEngine::AudioState::PLAYING, playing);
+        EXPECT_EQ(AudioEngine::getPlayingAudioCount(), playing ? 1 : 0);
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "show " << row.show << ", close " << row.close << ", sound " << row.soundOn);
         auto* dialog = static_cast<RHModalDialogEx*>(make(true, makeContent()));
         EXPECT_TRUE(dialog->isSoundEnabled());
         dialog->setSoundEnabled(row.soundOn);
+        clearSoundLog();
         dialog->show(row.show);
         clock.start();
-        EXPECT_EQ(Common::sound.isPlaying(RHModalDialogEx::kSoundPopup), row.popupPlays);
-        EXPECT_EQ(AudioEngine::getPlayingAudioCount(), row.popupPlays ? 1 : 0);
+        expectSound(RHModalDialogEx::kSoundPopup, row.soundOn, row.stillPlaying);
         clock.to(0.8);
+        clearSoundLog();
         dialog->close(row.close);
         clock.start();
-        EXPECT_EQ(Common::sound.isPlaying(RHModalDialogEx::kSoundClose), row.closePlays);
-        EXPECT_EQ(AudioEngine::getPlayingAudioCount(), row.closePlays ? 1 : 0);
+        expectSound(RHModalDialogEx::kSoundClose, row.soundOn, row.stillPlaying);
         clock.to(0.8);
         dialog->removeFromParent();
     }
-    // Kind 10 did start both sounds before it stopped them.
-    const ConParam* popup = Common::sound.findConParam(RHModalDialogEx::kSoundPopup);
-    const ConParam* close = Common::sound.findConParam(RHModalDialogEx::kSoundClose);
-    ASSERT_TRUE(popup && close);
-    EXPECT_GT(popup->soundId, 1);
-    EXPECT_GT(close->soundId, 2);
 }
 
 // ---- the mask ----
