@@ -206,8 +206,8 @@ TEST_F(ModalDialog, StartsHiddenWithItsContentDisabledAndTheMaskCoveringTheWindo
     KQLayer* inner = KQLayer::create();
     content->addChild(inner);
     RHModalDialog* dialog = make(false, content);
-    dialog->setPosition(100, 50);
     ASSERT_NE(dialog, nullptr);
+    dialog->setPosition(100, 50);
 
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_FALSE(dialog->isShowing());
@@ -363,9 +363,7 @@ TEST_F(ModalDialog, KindsSixAndSevenEnterAndLeaveWhollyOutsideTheVisibleWindow) 
 }
 
 TEST_F(ModalDialog, ARepeatedShowOrCloseDoesNothing) {
-    auto* dialog = static_cast<RecordingDialog*>(nullptr);
-    KQLayer* content = makeContent();
-    dialog = RecordingDialog::create(content, false);
+    RecordingDialog* dialog = RecordingDialog::create(makeContent(), false);
     scene->addChild(dialog);
     Calls calls;
     calls.watch(dialog);
