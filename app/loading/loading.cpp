@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/common/common.h"
+#include "app/common/kq_back_key.h"
 #include "app/host/kq_utils_host.h"
 #include "app/loading/loading_links.h"
 #include "app/sound/kq_audio.h"
@@ -18,7 +19,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transition.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "play/dialog/rh_toolbar.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
 #include "toolkit/utils/kq_utils.h"
 #include "toolkit/utils/kq_utils_capture.h"
@@ -96,7 +96,7 @@ void Loading::gotoPhase(GameNumber number, void* data, Phase phase) {
         engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s %d", __func__, "switching as mode 2, not mode",
                      s_loadingType);
     s_isLoading = true;
-    RHToolbar::setBackKeyEnabled(false);
+    KQBackKey::setEnabled(false);
     Loading* layer = create(number, data, phase);
     engine::Scene* scene = engine::Scene::create();
     if (layer) scene->addChild(layer);
@@ -310,7 +310,7 @@ void Loading::buildAndShowNextScene() {
 
 void Loading::showNextScene() {
     s_isLoading = false;
-    RHToolbar::setBackKeyEnabled(true);
+    KQBackKey::setEnabled(true);
     engine::Scene* scene = engine::Scene::create();
     if (_nextSceneNode) scene->addChild(_nextSceneNode);
     engine::Director::getInstance()->replaceSceneWithFade(scene, kFadeSeconds, kFadeColor);

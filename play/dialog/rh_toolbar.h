@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "app/common/kq_back_key.h"
 #include "engine/event/event.h"
 #include "toolkit/layers/kq_layer.h"
 
@@ -62,8 +63,8 @@ public:
     void setOnBackKey(const BackKeyCallback& callback) { _onBackKey = callback; }
 
     // Switches the back key of every bar (the loading screen turns it off while it loads).
-    static void setBackKeyEnabled(bool enabled) { s_backKeyEnabled = enabled; }
-    static bool isBackKeyEnabled() { return s_backKeyEnabled; }
+    static void setBackKeyEnabled(bool enabled) { KQBackKey::setEnabled(enabled); }
+    static bool isBackKeyEnabled() { return KQBackKey::isEnabled(); }
 
     // Every button click: 3102 toggles music and effects together; then the click callback.
     virtual void onMenuButtonClick(engine::Node* node, KQTouchEvent* event);
@@ -91,7 +92,6 @@ private:
     void onBackKey();
     void onMenuKey();
 
-    static bool s_backKeyEnabled;
     // Engine milliseconds of the last accepted back and menu keys, shared by every bar.
     static int64_t s_keyBackClickedTime;
     static int64_t s_keyMenuClickedTime;
