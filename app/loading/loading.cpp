@@ -169,13 +169,13 @@ bool Loading::init(GameNumber number, void* data, Phase phase) {
     setTouchSwallowsTouches(true);
     setCustomizeTouchRect(engine::Rect(0, 0, win.width, win.height), false);
 
-    _loadingType = getLoadingType(number);
-    bool withLayout = _loadingType != LOADING_TYPE_NONE;
-    if (_loadingType == LOADING_TYPE_NONE && number == kHomeGameNumber) {
+    _loadingLayoutType = getLoadingType(number);
+    bool withLayout = _loadingLayoutType != LOADING_TYPE_NONE;
+    if (_loadingLayoutType == LOADING_TYPE_NONE && number == kHomeGameNumber) {
         GameSaveData* state = GameSaveData::getInstance();
         GameNumber last = state->getGameLoading();
         state->setGameLoading(-1);
-        _loadingType = isGameOut(last) ? getMiniGameLoadingType(last) : LOADING_TYPE_1;
+        _loadingLayoutType = isGameOut(last) ? getMiniGameLoadingType(last) : LOADING_TYPE_1;
         withLayout = true;
     }
     if (withLayout) buildLayout();
@@ -184,13 +184,13 @@ bool Loading::init(GameNumber number, void* data, Phase phase) {
 
 void Loading::buildLayout() {
     engine::Size win = engine::Director::getInstance()->getWinSize();
-    if (_loadingType == LOADING_TYPE_BLACK) {
+    if (_loadingLayoutType == LOADING_TYPE_BLACK) {
         _colorLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255));
         addChild(_colorLayer);
         return;
     }
     auto create = LoadingLinks::get().createLayout;
-    std::string file = getLoadingLayoutFile(_loadingType);
+    std::string file = getLoadingLayoutFile(_loadingLayoutType);
     _layout = create ? create(file) : nullptr;
     if (!_layout) {
         engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s %s", __func__, "no loading layout from", file.c_str());
@@ -200,7 +200,7 @@ void Loading::buildLayout() {
     _layout->setAnchorPoint(engine::Vec2(0.5f, 0));
     _layout->setPosition(win.width * 0.5f, 0);
     addChild(_layout);
-    if (_loadingType == LOADING_TYPE_2) {
+    if (_loadingLayoutType == LOADING_TYPE_2) {
         engine::Node* things = findNamed(_layout, "things");
         auto* skeleton = dynamic_cast<engine::skel::SkeletonAnimation*>(
             things ? things->getChildByName("ani_loading") : nullptr);
@@ -221,7 +221,7 @@ void Loading::onEnterTransitionDidFinish() {
         }
         state->setIsBackGame(false);
     }
-    if (_loadingType != LOADING_TYPE_3) {
+    if (_loadingLayoutType != LOADING_TYPE_3) {
         startWork();
         return;
     }
