@@ -94,6 +94,10 @@ std::string stringAddInt(const char* text, int value, int width);
 // Splits at any of the delimiter characters; a run of them separates like one, a leading
 // one gives an empty first piece, no empty last piece.
 void split(const std::string& text, const std::string& delimiters, std::vector<std::string>& out);
+// Appends every piece between occurrences of the separator and the rest after the last
+// one, empty pieces included: an empty text gives one empty piece, an empty separator the
+// whole text.
+void splitBySeparator(const std::string& text, const std::string& separator, std::vector<std::string>& out);
 
 // ---- small text formats ----
 
