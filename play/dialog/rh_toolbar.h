@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/common/kq_back_key.h"
+#include "app/host/kq_host_actions.h"
 #include "engine/event/event.h"
 #include "toolkit/layers/kq_layer.h"
 
@@ -33,7 +34,7 @@ public:
     // A back or menu key this soon (or sooner) after the last accepted one is ignored.
     static constexpr int64_t kKeyIntervalMs = 800;
     // The host's quit prompt, asked for by the menu key.
-    static constexpr int kHostActionQuitPrompt = 16;
+    static constexpr int kHostActionQuitPrompt = KQHostActionQuitPrompt;
 
     static constexpr const char* kDefaultMusicOnFile = "button/music_def_on.png";
     static constexpr const char* kDefaultMusicOffFile = "button/music_def_off.png";
