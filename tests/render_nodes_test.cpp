@@ -108,6 +108,14 @@ TEST(RenderNodes, TtfLabelWrapsAlignsAndGivesLettersByCodePoint) {
     label->enableShadow();
     EXPECT_EQ(label->getOutlineSize(), 2);
     EXPECT_TRUE(label->getLetter(1)->isVisible());
+    // Letter sprites taken out of the label are forgotten: new ones are made and drawn.
+    label->removeAllChildren();
+    Sprite* again = label->getLetter(1);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->getParent(), label);
+    label->removeChild(again);
+    EXPECT_EQ(again->getParent(), nullptr);
+    EXPECT_EQ(label->getLetter(1)->getParent(), label);
 
     // A family name falls back to the default TTF; no font at all keeps text and estimated metrics.
     Label* system = Label::createWithSystemFont("Hi", "Arial", 16);

@@ -394,6 +394,25 @@ Sprite* Label::getLetter(int index) {
     return letter;
 }
 
+void Label::removeChild(Node* child, bool cleanup) {
+    Node::removeChild(child, cleanup);
+    for (auto it = _letters.begin(); it != _letters.end(); ++it) {
+        if (it->second != child) continue;
+        it->second->release();
+        _letters.erase(it);
+        buildQuads();
+        return;
+    }
+}
+
+void Label::removeAllChildrenWithCleanup(bool cleanup) {
+    Node::removeAllChildrenWithCleanup(cleanup);
+    if (_letters.empty()) return;
+    for (auto& entry : _letters) entry.second->release();
+    _letters.clear();
+    buildQuads();
+}
+
 void Label::updateLetterSprites() {
     for (auto& entry : _letters) {
         Sprite* letter = entry.second;

@@ -113,6 +113,10 @@ public:
 
     // Letter index (code points); null out of range or for a letter without ink.
     Sprite* getLetter(int index);
+    // A letter sprite taken out of the label is forgotten: the label draws that letter
+    // itself again, and getLetter makes a new sprite for it.
+    void removeChild(Node* child, bool cleanup = true) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
 
     void setBlendFunc(const BlendFunc& blend) { _blendFunc = blend; }
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
