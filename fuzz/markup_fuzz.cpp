@@ -47,5 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         SimpleHtmlParse::formatLabelWithColor(setup.label, text);
         if (setup.label->getString() != joined) __builtin_trap();
     }
+    // As at the end of a frame: the letter sprites of the last text go.
+    engine::AutoreleasePool::getInstance()->clear();
     return 0;
 }
