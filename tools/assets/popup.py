@@ -5,7 +5,7 @@ along the bottom, "ok" between them, and the round "close" button in the top rig
 """
 import math
 
-from assets.dialog import cross, rounded
+from assets.dialog import cross, document, rounded
 
 PANEL = "game/popup/panel.png"
 YES = "game/popup/yes.png"
@@ -72,28 +72,15 @@ def layout():
                  IsCustomSize=True, Size={"X": 520, "Y": 120},
                  HorizontalAlignmentType="HT_Center", VerticalAlignmentType="VT_Center",
                  CColor={"R": 255, "G": 255, "B": 255})
-    root = {
-        "Name": "popup",
-        "ctype": "LayerObjectData",
-        "Size": {"X": WIDTH, "Y": HEIGHT},
-        "AnchorPoint": {"ScaleX": 0.5, "ScaleY": 0.5},
-        "Position": {"X": 681.5, "Y": 384},
-        "Children": [
-            entry("panel", "SpriteObjectData", 300, 200, FileData=image(PANEL)),
-            entry("icon", "SpriteObjectData", 300, 300, FileData=image(ICON)),
-            text,
-            button("yes", YES, 170, 70),
-            button("no", NO, 430, 70),
-            button("ok", OK, 300, 70),
-            button("close", CLOSE, 560, 360, tag=3103),
-        ],
-    }
-    return {
-        "Version": "2.3.3.0",
-        "Name": "popup",
-        "Type": "Layer",
-        "Content": {"Content": {"ObjectData": root}},
-    }
+    return document("popup", WIDTH, HEIGHT, [
+        entry("panel", "SpriteObjectData", 300, 200, FileData=image(PANEL)),
+        entry("icon", "SpriteObjectData", 300, 300, FileData=image(ICON)),
+        text,
+        button("yes", YES, 170, 70),
+        button("no", NO, 430, 70),
+        button("ok", OK, 300, 70),
+        button("close", CLOSE, 560, 360, tag=3103),
+    ])
 
 
 def generate(pack):
