@@ -6,7 +6,8 @@
 // States: 0 hidden or reset, 1 shown, 2 full. showProgress slides in from 0 (busy until the
 // slide's last frame, then 1), a fill to 100 makes 2, hideProgress slides out from 2 (then 0);
 // resetProgress returns to 0 at once from anywhere, stopping what runs. Percentages work in
-// every state. Main thread only.
+// every state. It keeps particle information for its owner and never uses it itself.
+// Main thread only.
 #include <functional>
 #include <string>
 
@@ -20,7 +21,7 @@ class Node;
 class ProgressTimer;
 }  // namespace engine
 
-class ProgressDefault : public KQLayer {
+class ProgressDefault : public KQLayer, public ProgressParticleKeeper {
 public:
     using Callback = std::function<void()>;
 
@@ -54,16 +55,6 @@ public:
     void setOnProgressComplete(const Callback& callback) { _onComplete = callback; }
     void setOnProgressHide(const Callback& callback) { _onHide = callback; }
 
-    // Kept for the owner; the bar does not use them. The node is retained while kept.
-    void setParticleNode(engine::Node* node) { _particle.node = node; }
-    void setParticleOffset(const engine::Vec2& offset) { _particle.offset = offset; }
-    void setParticleName(const char* name) { _particle.name = name ? name : ""; }
-    void setParticleInfo(engine::Node* node, const engine::Vec2& offset, const char* name) {
-        setParticleNode(node);
-        setParticleOffset(offset);
-        setParticleName(name);
-    }
-    const ProgressParticleInfo& getParticleInfo() const { return _particle; }
 
     int getState() const { return _layout.getState(); }
     bool isBusy() const { return _layout.isBusy(); }
@@ -92,7 +83,6 @@ protected:
     float _starTravel = 0;
     float _starStartX = 0;
     engine::ProgressTimer* _bar = nullptr;
-    ProgressParticleInfo _particle;
     Callback _onComplete;
     Callback _onHide;
     engine::RefPtr<KQLayer> _star;

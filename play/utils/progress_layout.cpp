@@ -119,6 +119,18 @@ void ProgressLayout::stopFill() {
     if (_bar) _bar->stopAllActionsByTag(kFillTag);
 }
 
+void ProgressLayout::startStep() {
+    if (!_bar || _stepScheduled) return;
+    _stepScheduled = true;
+    _bar->scheduleUpdate();
+}
+
+void ProgressLayout::stopStep() {
+    if (!_bar || !_stepScheduled) return;
+    _stepScheduled = false;
+    _bar->unscheduleUpdate();
+}
+
 void ProgressLayout::playSlide(const char* name, const std::function<void()>& onLastFrame) {
     if (!_layout) return;
     stopSlide();

@@ -17,11 +17,26 @@
 #include "engine/math/vec.h"
 #include "toolkit/layout/kq_layer_json.h"
 
-// What the bars keep of a particle effect for their owner: they never use it themselves.
-struct ProgressParticleInfo {
-    engine::RefPtr<engine::Node> node;  // retained while kept
-    engine::Vec2 offset;
-    std::string name = "barend";
+// What the bars with a fill keep of a particle effect for their owner: they never use it
+// themselves. The node is retained while kept.
+class ProgressParticleKeeper {
+public:
+    void setParticleNode(engine::Node* node) { _particleNode = node; }
+    void setParticleOffset(const engine::Vec2& offset) { _particleOffset = offset; }
+    void setParticleName(const char* name) { _particleName = name ? name : ""; }
+    void setParticleInfo(engine::Node* node, const engine::Vec2& offset, const char* name) {
+        setParticleNode(node);
+        setParticleOffset(offset);
+        setParticleName(name);
+    }
+    engine::Node* getParticleNode() const { return _particleNode.get(); }
+    const engine::Vec2& getParticleOffset() const { return _particleOffset; }
+    const std::string& getParticleName() const { return _particleName; }
+
+private:
+    engine::RefPtr<engine::Node> _particleNode;
+    engine::Vec2 _particleOffset;
+    std::string _particleName = "barend";
 };
 
 namespace engine {
@@ -73,6 +88,12 @@ public:
     void fillTo(engine::ProgressTimer* timer, float p, float duration, bool eased, const std::function<void()>& onFull);
     void stopFill();
 
+    // ---- the bar's per-frame step (its update) ----
+    // Schedules it unless it is scheduled already.
+    void startStep();
+    void stopStep();
+    bool isStepScheduled() const { return _stepScheduled; }
+
     // The layout's first node of that name when it is a T; null with a log line otherwise.
     template <typename T>
     T* require(const std::string& name) const {
@@ -103,4 +124,5 @@ private:
     engine::RefPtr<KQLayerJson> _layout;
     int _state = 0;
     bool _busy = false;
+    bool _stepScheduled = false;
 };

@@ -115,17 +115,9 @@ void ProgressPointer::hideProgress() {
 
 // ---- the run ----
 
-void ProgressPointer::startUpdate() {
-    if (_stepScheduled) return;
-    _stepScheduled = true;
-    scheduleUpdate();
-}
+void ProgressPointer::startUpdate() { _layout.startStep(); }
 
-void ProgressPointer::endUpdate() {
-    if (!_stepScheduled) return;
-    _stepScheduled = false;
-    unscheduleUpdate();
-}
+void ProgressPointer::endUpdate() { _layout.stopStep(); }
 
 void ProgressPointer::stopProgress(bool hide) {
     endUpdate();

@@ -45,7 +45,7 @@ public:
     void startUpdate();
     void endUpdate();
     void stopProgress(bool hide);
-    bool isRunning() const { return _stepScheduled; }
+    bool isRunning() const { return _layout.isStepScheduled(); }
 
     int getProgressState() const { return _state; }
     bool isInGreatArea() const { return _state == kStateGreat; }
@@ -95,7 +95,7 @@ protected:
     bool _needPause = false;
     float _needPausePercent = 0;
     engine::Node* _owner = nullptr;  // not retained: usually the bar's parent
-    ProgressLayout _layout;
+    ProgressLayout _layout;  // also the step-scheduled flag
     Callback _onPause;
     Callback _onComplete;
     Callback _onHaveScore;
@@ -112,7 +112,6 @@ protected:
     engine::Vec2 _startPoint;
     engine::Vec2 _endPoint;
     float _curPercent = 0;
-    bool _stepScheduled = false;
     engine::Sprite* _areaGood = nullptr;
     engine::Sprite* _areaGreat = nullptr;
     engine::Sprite* _markGood = nullptr;

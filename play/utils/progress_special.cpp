@@ -55,14 +55,14 @@ void ProgressSpecial::hideProgress() {
 
 void ProgressSpecial::runMark(bool second) {
     mark(second).running = true;
-    scheduleStep();
+    _layout.startStep();
 }
 
 void ProgressSpecial::pauseMark(bool second) {
     mark(second).running = false;
     for (int i = 0; i < markCount(); ++i)
         if (_marks[i].running) return;
-    unscheduleStep();
+    _layout.stopStep();
 }
 
 void ProgressSpecial::runAllMark() {
@@ -73,18 +73,6 @@ void ProgressSpecial::runAllMark() {
 void ProgressSpecial::pauseAllMark() {
     pauseMark(false);
     pauseMark(true);
-}
-
-void ProgressSpecial::scheduleStep() {
-    if (_stepScheduled) return;
-    _stepScheduled = true;
-    scheduleUpdate();
-}
-
-void ProgressSpecial::unscheduleStep() {
-    if (!_stepScheduled) return;
-    _stepScheduled = false;
-    unscheduleUpdate();
 }
 
 void ProgressSpecial::update(float dt) {
@@ -98,7 +86,7 @@ void ProgressSpecial::update(float dt) {
         m.sprite->setPositionX(markX(m, m.percent));
     }
     updateState();
-    if (_marks[0].percent >= 100 && (!_double || _marks[1].percent >= 100)) unscheduleStep();
+    if (_marks[0].percent >= 100 && (!_double || _marks[1].percent >= 100)) _layout.stopStep();
 }
 
 // ---- percents ----

@@ -41,7 +41,7 @@ public:
     void runAllMark();
     void pauseAllMark();
     bool isMarkRunning(bool second) const { return mark(second).running; }
-    bool isStepScheduled() const { return _stepScheduled; }
+    bool isStepScheduled() const { return _layout.isStepScheduled(); }
 
     // Seconds a mark takes from 0 to 100 (0 or less: it is at 100 at its next step).
     void setTime(float time, bool second) { mark(second).time = time; }
@@ -101,11 +101,9 @@ protected:
     void updateState();
     void updateState(Mark& m) const;
     float markX(const Mark& m, float percent) const;
-    void scheduleStep();
-    void unscheduleStep();
 
     engine::Node* _owner = nullptr;  // not retained: usually the bar's parent
-    ProgressLayout _layout;
+    ProgressLayout _layout;  // also the step-scheduled flag
     KQLayer* _progress = nullptr;
     bool _busy = false;
     Area _operate{0.5f, 1.0f};
@@ -114,7 +112,6 @@ protected:
     Area _good{0.65f, 0.85f};
     Area _burnt{0.85f, 1.0f};  // its upper bound included
     bool _double = false;
-    bool _stepScheduled = false;
     float _totalTime = 0;
     Mark _marks[2];
     // The width the marks travel: that of "bar_02".

@@ -37,7 +37,7 @@ void ProgressVertical::hideProgress() { _layout.slideOut(nullptr); }
 void ProgressVertical::resetProgress() {
     _layout.resetSlide();
     _layout.stopFill();
-    endStep();
+    _layout.stopStep();
     _running = false;
     _complete = false;
     if (_progress) _progress->setPosition(_progress->getSavedPosition());
@@ -50,9 +50,7 @@ void ProgressVertical::resetProgress() {
 void ProgressVertical::runProcess() {
     if (_running || _complete) return;
     _running = true;
-    if (_stepScheduled) return;
-    _stepScheduled = true;
-    scheduleUpdate();
+    _layout.startStep();
 }
 
 void ProgressVertical::setScaleRate(float rate) { _rate = (rate < 0 || rate > 1) ? kFallbackRate : rate; }
@@ -70,15 +68,9 @@ void ProgressVertical::update(float dt) {
     _level = 100;
     _bar->setPercentage(100);
     _complete = true;
-    endStep();
+    _layout.stopStep();
     Callback onComplete = _onComplete;
     if (onComplete) onComplete();
-}
-
-void ProgressVertical::endStep() {
-    if (!_stepScheduled) return;
-    _stepScheduled = false;
-    unscheduleUpdate();
 }
 
 // ---- set fills ----

@@ -2,7 +2,8 @@
 // ProgressVertical: a fill bar made from "game/json/progressVertical.json". It fills by
 // itself by a fixed number of percentage points per frame, whatever the frame's time
 // (runProcess, pauseProcess), or is set like the progress bar. It slides in and out like
-// the progress bar (states 0 hidden or reset, 1 shown, 2 full), without a hide callback.
+// the progress bar (states 0 hidden or reset, 1 shown, 2 full), without a hide callback, and
+// keeps particle information for its owner as the progress bar does.
 // Main thread only.
 #include <functional>
 
@@ -15,7 +16,7 @@ class Node;
 class ProgressTimer;
 }  // namespace engine
 
-class ProgressVertical : public KQLayer {
+class ProgressVertical : public KQLayer, public ProgressParticleKeeper {
 public:
     using Callback = std::function<void()>;
 
@@ -49,16 +50,6 @@ public:
     float getPercentage() const;
     void setOnProgressComplete(const Callback& callback) { _onComplete = callback; }
 
-    // Kept for the owner; the bar does not use them. The node is retained while kept.
-    void setParticleNode(engine::Node* node) { _particle.node = node; }
-    void setParticleOffset(const engine::Vec2& offset) { _particle.offset = offset; }
-    void setParticleName(const char* name) { _particle.name = name ? name : ""; }
-    void setParticleInfo(engine::Node* node, const engine::Vec2& offset, const char* name) {
-        setParticleNode(node);
-        setParticleOffset(offset);
-        setParticleName(name);
-    }
-    const ProgressParticleInfo& getParticleInfo() const { return _particle; }
 
     // Starts filling by itself unless it runs or is complete.
     void runProcess();
@@ -87,17 +78,14 @@ public:
 
 protected:
     void runTo(float p, float duration, bool eased);
-    void endStep();
 
     engine::Node* _owner = nullptr;  // not retained: usually the bar's parent
     ProgressLayout _layout;          // also the state (0, 1, 2) and the busy flag
     KQLayer* _progress = nullptr;
     engine::ProgressTimer* _bar = nullptr;
-    ProgressParticleInfo _particle;
     Callback _onComplete;
     bool _running = false;
     bool _complete = false;
-    bool _stepScheduled = false;
     float _rate = kDefaultRate;
     // The self-filling level in double, so the float rate's rounding costs no extra frames.
     double _level = 0;

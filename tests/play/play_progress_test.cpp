@@ -246,8 +246,8 @@ TEST_F(ProgressTest, ParticleInfoIsKeptForTheOwnerWithTheNodeRetained) {
     ProgressDefault* bar = add(ProgressDefault::create(scene));
     ProgressVertical* vertical = add(ProgressVertical::create(scene));
     ASSERT_TRUE(bar && vertical);
-    EXPECT_EQ(bar->getParticleInfo().name, "barend");
-    EXPECT_EQ(vertical->getParticleInfo().name, "barend");
+    EXPECT_EQ(bar->getParticleName(), "barend");
+    EXPECT_EQ(vertical->getParticleName(), "barend");
     EXPECT_EQ(bar->getOwner(), scene);
 
     Node* first = Node::create();
@@ -257,11 +257,11 @@ TEST_F(ProgressTest, ParticleInfoIsKeptForTheOwnerWithTheNodeRetained) {
     EXPECT_EQ(first->getReferenceCount(), before + 1);
     bar->setParticleNode(second);
     EXPECT_EQ(first->getReferenceCount(), before) << "the previous node is released";
-    EXPECT_EQ(bar->getParticleInfo().node.get(), second);
-    EXPECT_EQ(bar->getParticleInfo().offset, Vec2(3, 4));
-    EXPECT_EQ(bar->getParticleInfo().name, "spark");
+    EXPECT_EQ(bar->getParticleNode(), second);
+    EXPECT_EQ(bar->getParticleOffset(), Vec2(3, 4));
+    EXPECT_EQ(bar->getParticleName(), "spark");
     bar->setParticleName(nullptr);
-    EXPECT_EQ(bar->getParticleInfo().name, "");
+    EXPECT_EQ(bar->getParticleName(), "");
 }
 
 // ---- ProgressDefault: the slides ----

@@ -51,6 +51,12 @@ class _Layout:
             {"FrameIndex": b, "X": shown[0], "Y": shown[1]},
             {"FrameIndex": c, "X": hidden[0], "Y": hidden[1]}]})
 
+    def sliding_layer(self, hidden, shown, size, **keys):
+        """The layer "progress" at its hidden position, with the slides between the two."""
+        progress = self.layer(self.root, "progress", hidden, size, **keys)
+        self.slides("progress", hidden, shown)
+        return progress
+
     def tree(self):
         content = {
             "Animation": {"Duration": SLIDE_OUT[1], "Speed": 1.0, "Timelines": self.tracks},
@@ -132,22 +138,20 @@ PICTURES = {
 
 def progress_default():
     lay = _Layout("ProgressDefault")
-    shown, hidden = (431.5, 680), (431.5, 868)
-    progress = lay.layer(lay.root, "progress", hidden, (500, 60))
+    # The tests know these two positions of "progress".
+    progress = lay.sliding_layer((431.5, 868), (431.5, 680), (500, 60))
     lay.sprite(progress, "frame", "default_frame.png", (250, 30))
     lay.sprite(progress, "bar", "default_bar.png", (250, 30))
     # The star travels the area's width less 50: the bar's 480.
     area = lay.layer(progress, "starArea", (10, 5), (530, 50))
     star_node = lay.layer(area, "starNode", (0, 25), (50, 50), anchor=(0.5, 0.5))
     lay.sprite(star_node, "star", "default_star.png", (25, 25))
-    lay.slides("progress", hidden, shown)
     return lay.tree()
 
 
 def progress_pointer():
     lay = _Layout("progressPointer")
-    shown, hidden = (381.5, 660), (381.5, 868)
-    progress = lay.layer(lay.root, "progress", hidden, (600, 80))
+    progress = lay.sliding_layer((381.5, 868), (381.5, 660), (600, 80))
     lay.sprite(progress, "frame", "pointer_frame.png", (300, 40))
     lay.sprite(progress, "track", "pointer_track.png", (300, 40))
     # Image templates of the area bars and their marks.
@@ -157,32 +161,27 @@ def progress_pointer():
     # The pointer runs 560 units, from x 20 to the end mark at x 580.
     lay.sprite(progress, "pointer", "pointer.png", (20, 40))
     lay.marker(progress, "endPos", (580, 28))
-    lay.slides("progress", hidden, shown)
     return lay.tree()
 
 
 def progress_special():
     lay = _Layout("progressSpecial")
-    shown, hidden = (381.5, 660), (381.5, 868)
-    progress = lay.layer(lay.root, "progress", hidden, (600, 80))
+    progress = lay.sliding_layer((381.5, 868), (381.5, 660), (600, 80))
     lay.sprite(progress, "bar_01", "special_frame.png", (300, 40))
     lay.sprite(progress, "bar_02", "special_bar.png", (300, 40))
     # The marks travel bar_02's 560 units from x 20.
     lay.sprite(progress, "youbiao_01", "special_mark1.png", (20, 40))
     lay.sprite(progress, "youbiao_02", "special_mark2.png", (20, 40))
-    lay.slides("progress", hidden, shown)
     return lay.tree()
 
 
 def progress_vertical():
     lay = _Layout("progressVertical")
-    shown, hidden = (1263, 384), (1463, 384)
     # The layer stands on end, so the bar fills upwards along its own x axis.
-    progress = lay.layer(lay.root, "progress", hidden, (500, 80), anchor=(0.5, 0.5), RotationSkewX=-90,
-                         RotationSkewY=-90)
+    progress = lay.sliding_layer((1463, 384), (1263, 384), (500, 80), anchor=(0.5, 0.5), RotationSkewX=-90,
+                                 RotationSkewY=-90)
     lay.sprite(progress, "frame", "vertical_frame.png", (250, 40))
     lay.sprite(progress, "bar", "vertical_bar.png", (250, 40))
-    lay.slides("progress", hidden, shown)
     return lay.tree()
 
 
