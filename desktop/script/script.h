@@ -10,6 +10,8 @@
 // A target is a node name, a path "parent/child", "tag:N" (a node made in code without a
 // name), a name with a tag "name#N" (one clone of several), a skeleton's bounding-box
 // slot "name@slot", or a design point "X,Y". A line that starts with a digit is timed.
+// until holds once the node is there (and shown, with "visible") and no scene change is
+// under way, so the step after it can touch the node.
 // A word that starts with '#' starts a comment.
 #include <cstddef>
 #include <string>

@@ -165,7 +165,9 @@ bool ScriptPlayer::runStep(const ScriptStep& step, double now) {
             bool there = step.target.path.find('@') != std::string::npos
                              ? resolveTarget(step.target, ignored, why)
                              : (node = findNode(step.target.path)) != nullptr;
-            if (there && (!step.visible || !node || shownOnScreen(node))) return true;
+            // A node of a scene still fading in takes no touch yet: wait for the change to end.
+            if (there && !Loading::isSceneChangeUnderWay() && (!step.visible || !node || shownOnScreen(node)))
+                return true;
             if (elapsed + kEpsilon < step.seconds) return false;
             return fail(step, fmt(step.visible ? "not visible after %.3f s; present: " : "not there after %.3f s; present: ",
                                   step.seconds) + namesPresent());

@@ -115,7 +115,7 @@ def build(sex, tables, skin_colour, pages):
         sk.attach(sex, slot, "%s/%s/clothes00" % (sex, base), first, x=x, y=y)
     sk.box("box", "root", [-70, 0, 70, 0, 70, 320, -70, 320])
 
-    for name, _ in WALK_EVENTS:
+    for _, name in WALK_EVENTS:
         sk.event(name)
     for name, duration in ANIMATIONS:
         half = round(duration / 2, 3)
