@@ -19,7 +19,7 @@
 #include "engine/io/file_utils.h"
 #include "engine/scene/application.h"
 #include "screen_shot.h"
-#include "stand_in_scenes.h"
+#include "desktop/script/stand_in_scenes.h"
 
 using namespace engine;
 using kqdesktop::ScriptPlayer;

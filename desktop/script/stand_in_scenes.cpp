@@ -1,4 +1,4 @@
-#include "stand_in_scenes.h"
+#include "desktop/script/stand_in_scenes.h"
 
 #include <cstdio>
 #include <memory>
