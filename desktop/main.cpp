@@ -18,7 +18,7 @@
 #include "engine/host/desktop_host.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/application.h"
-#include "screen_shot.h"
+#include "desktop/script/screen_shot.h"
 #include "desktop/script/stand_in_scenes.h"
 
 using namespace engine;

@@ -12,11 +12,11 @@
 #include "app/state/game_save_data.h"
 #include "desktop/script/device_host.h"
 #include "desktop/script/scene_query.h"
+#include "desktop/script/screen_shot.h"
 #include "desktop/script/script_player.h"
 #include "engine/audio/sound_log.h"
 #include "engine/base/random.h"
 #include "engine/event/input.h"
-#include "engine/image/image.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
 #include "engine/render/gl_context.h"
@@ -191,11 +191,7 @@ std::string SceneHarness::runScript(const std::string& text, double boundSeconds
     std::string error;
     if (!kqdesktop::parseScript(text, script, error)) return error;
     kqdesktop::ScriptPlayer::Hooks hooks;
-    hooks.shot = [this](const std::string& file, std::string& why) {
-        if (screenshot(file)) return true;
-        why = "no screen to capture";
-        return false;
-    };
+    hooks.shot = kqdesktop::writeScreenShot;
     kqdesktop::ScriptPlayer player(script, hooks);
     const double start = _seconds;
     for (int i = 0, frames = framesFor(boundSeconds); i < frames; ++i) {
@@ -241,11 +237,8 @@ bool SceneHarness::storedBool(const std::string& key, bool def) const {
 }
 
 bool SceneHarness::screenshot(const std::string& file) const {
-    engine::Image* image = Director::getInstance()->newScreenImage();
-    if (!image) return false;
-    bool ok = image->saveToFile(file, true);
-    image->release();
-    return ok;
+    std::string why;
+    return kqdesktop::writeScreenShot(file, why);
 }
 
 std::string SceneHarness::dump(const std::string& why) {
