@@ -73,6 +73,12 @@ bool parseTimed(const std::vector<std::string>& w, ScriptEvent& e, std::string& 
     return false;
 }
 
+bool isStepVerb(const std::string& word) {
+    static const char* const kVerbs[] = {"tap", "hold", "drag", "key", "wait", "until", "shot", "scene"};
+    const std::string verb = lower(word);
+    return std::any_of(std::begin(kVerbs), std::end(kVerbs), [&](const char* v) { return verb == v; });
+}
+
 bool parseStep(const std::vector<std::string>& w, ScriptStep& s, std::string& why) {
     const std::string verb = lower(w[0]);
     const size_t n = w.size();
@@ -186,9 +192,12 @@ bool parseScript(const std::string& text, Script& script, std::string& error) {
         for (std::string s; words >> s && s[0] != '#';) w.push_back(s);
         if (w.empty()) continue;
         std::string why;
-        // A line that starts with a digit is timed; a word starts a step.
-        if (std::isdigit(static_cast<unsigned char>(w[0][0])) || w[0][0] == '.' || w[0][0] == '-' ||
-            w[0][0] == '+') {
+        // A line that starts with a number is timed, and so is one whose first word is no step
+        // and whose second says touch or key (a time that is not a number, such as "nan").
+        const char c = w[0][0];
+        const bool timed = std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
+                           (!isStepVerb(w[0]) && w.size() > 1 && (w[1] == "touch" || w[1] == "key"));
+        if (timed) {
             ScriptEvent e;
             if (!parseTimed(w, e, why)) {
                 error = "script line " + std::to_string(number) + ": " + why;

@@ -9,7 +9,7 @@
 //     shot FILE                       scene N
 // A target is a node name, a path "parent/child", "tag:N" (a node made in code without a
 // name), a name with a tag "name#N" (one clone of several), a skeleton's bounding-box
-// slot "name@slot", or a design point "X,Y". A line that starts with a digit is timed.
+// slot "name@slot", or a design point "X,Y". A line that starts with a number is timed.
 // until holds once the node is there (and shown, with "visible") and no scene change is
 // under way, so the step after it can touch the node.
 // A word that starts with '#' starts a comment.

@@ -64,6 +64,7 @@ bool SceneHarness::launch() {
         ADD_FAILURE() << "the application did not launch";
         return false;
     }
+    _startFrame = Director::getInstance()->getTotalFrames();
     // The launch seeds from the date: seeding after it makes every draw repeat.
     engine::seedRandom(_options.seed);
     return true;
@@ -115,12 +116,7 @@ void SceneHarness::tapSlot(const std::string& skeleton, const std::string& slot)
     tapAt(at);
 }
 
-void SceneHarness::tapAt(const Vec2& point) {
-    Input::touchBegan(kTouchId, point);
-    step();
-    Input::touchEnded(kTouchId, point);
-    step();
-}
+void SceneHarness::tapAt(const Vec2& point) { kqtest::tap(point, kTouchId); }
 
 void SceneHarness::hold(const std::string& path, double seconds) {
     engine::Node* n = node(path);
@@ -137,41 +133,21 @@ void SceneHarness::drag(const std::string& from, const std::string& to, int fram
 }
 
 void SceneHarness::dragTo(const std::string& from, const Vec2& to, int frames) {
-    engine::Node* n = node(from);
-    if (!n) return;
-    Vec2 start = kqdesktop::touchPoint(n);
-    frames = std::max(1, frames);
-    Input::touchBegan(kTouchId, start);
-    step();
-    for (int i = 1; i <= frames; ++i) {
-        Input::touchMoved(kTouchId, start.lerp(to, static_cast<float>(i) / static_cast<float>(frames)));
-        step();
-    }
-    Input::touchEnded(kTouchId, to);
-    step();
+    if (engine::Node* n = node(from)) kqtest::drag(kqdesktop::touchPoint(n), to, frames, kTouchId);
 }
 
 void SceneHarness::pinch(const std::string& path, float startDistance, float endDistance, int frames) {
-    engine::Node* n = node(path);
-    if (!n) return;
-    kqtest::pinch(kqdesktop::touchPoint(n), startDistance, endDistance, frames);
-    _seconds += (std::max(1, frames) + 2) * static_cast<double>(kFrame);
+    if (engine::Node* n = node(path)) kqtest::pinch(kqdesktop::touchPoint(n), startDistance, endDistance, frames);
 }
 
-void SceneHarness::key(int code) {
-    Input::keyPressed(code);
-    step();
-    Input::keyReleased(code);
-    step();
-}
+void SceneHarness::key(int code) { kqtest::keyPress(code); }
 
 // ---- time ----
 
-void SceneHarness::step(int frames) {
-    for (int i = 0; i < frames; ++i) {
-        Director::getInstance()->step(kFrame);
-        _seconds += kFrame;
-    }
+void SceneHarness::step(int frames) { kqtest::step(frames, kFrame); }
+
+double SceneHarness::seconds() const {
+    return static_cast<double>(Director::getInstance()->getTotalFrames() - _startFrame) * static_cast<double>(kFrame);
 }
 
 void SceneHarness::advance(double seconds) { step(framesFor(seconds)); }
@@ -193,9 +169,9 @@ std::string SceneHarness::runScript(const std::string& text, double boundSeconds
     kqdesktop::ScriptPlayer::Hooks hooks;
     hooks.shot = kqdesktop::writeScreenShot;
     kqdesktop::ScriptPlayer player(script, hooks);
-    const double start = _seconds;
+    const double start = seconds();
     for (int i = 0, frames = framesFor(boundSeconds); i < frames; ++i) {
-        if (player.beforeFrame(_seconds - start) != kqdesktop::ScriptPlayer::State::Running &&
+        if (player.beforeFrame(seconds() - start) != kqdesktop::ScriptPlayer::State::Running &&
             player.unplayedEvents().empty())
             break;
         step();
@@ -242,7 +218,7 @@ bool SceneHarness::screenshot(const std::string& file) const {
 }
 
 std::string SceneHarness::dump(const std::string& why) {
-    std::string out = why + " (at " + std::to_string(_seconds) + " s, frame " +
+    std::string out = why + " (at " + std::to_string(seconds()) + " s, frame " +
                       std::to_string(Director::getInstance()->getTotalFrames()) + ")\nscene tree:\n" + tree();
     std::vector<HarnessLine> all = lines();
     out += "last host and sound lines:\n";

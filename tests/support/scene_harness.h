@@ -93,12 +93,13 @@ public:
     // screenshot went.
     std::string dump(const std::string& why);
 
-    double seconds() const { return _seconds; }
+    // Seconds of engine time since the launch.
+    double seconds() const;
 
 private:
     HarnessOptions _options;
     engine::DesktopHost* _host = nullptr;
-    double _seconds = 0;
+    unsigned _startFrame = 0;
     int _dumps = 0;
 };
 
