@@ -1,5 +1,6 @@
 #include "desktop/script/device_host.h"
 
+#include "app/host/kq_host_actions.h"
 #include "engine/host/desktop_host.h"
 #include "engine/io/file_utils.h"
 
@@ -11,11 +12,11 @@ engine::DesktopHost* installDeviceHost(const std::map<int, std::string>& overrid
     // Callers append a file name to the folder directly, so it ends with a slash.
     std::string temporary = files->getWritablePath() + "tmp/";
     files->createDirectory(temporary);
-    host->setAnswer(kHostTemporaryFolder, temporary);
-    host->setAnswer(kHostStoreName, kDeviceStoreName);
-    host->setAnswer(kHostDeviceType, kDeviceType);
-    host->setCallbackReply(kHostYesNo, 1, "yes");
-    host->setCallbackReply(kHostThreeButtons, 1, "1");
+    host->setAnswer(KQHostActionTemporaryFolderPath, temporary);
+    host->setAnswer(KQHostActionPlatformStoreName, kDeviceStoreName);
+    host->setAnswer(KQHostActionDeviceType, kDeviceType);
+    host->setCallbackReply(KQHostActionMessageYesNo, 1, "yes");
+    host->setCallbackReply(KQHostActionMessage3Button, 1, "1");
     for (const auto& [action, answer] : overrides) host->setAnswer(action, answer);
     return host;
 }

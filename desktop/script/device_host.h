@@ -13,11 +13,6 @@ class DesktopHost;
 
 namespace kqdesktop {
 
-constexpr int kHostTemporaryFolder = 40;
-constexpr int kHostStoreName = 78;
-constexpr int kHostDeviceType = 33;
-constexpr int kHostYesNo = 3;
-constexpr int kHostThreeButtons = 27;
 constexpr const char* kDeviceStoreName = "GooglePlay";
 constexpr const char* kDeviceType = "Android";
 

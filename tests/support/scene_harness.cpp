@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/host/kq_host_actions.h"
 #include "app/launch/app_entry.h"
 #include "app/loading/loading.h"
 #include "app/state/game_save_data.h"
@@ -71,7 +72,7 @@ bool SceneHarness::launch() {
 }
 
 bool SceneHarness::runToHome(double boundSeconds) {
-    return runUntil([this] { return !_host->callsFor(14).empty() && !Loading::isSceneChangeUnderWay(); },
+    return runUntil([this] { return !_host->callsFor(KQHostActionStartUpFinished).empty() && !Loading::isSceneChangeUnderWay(); },
                     boundSeconds, "the splash to show the home scene");
 }
 
