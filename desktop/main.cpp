@@ -9,6 +9,7 @@
 
 #include "app/launch/app_entry.h"
 #include "app/loading/loading.h"
+#include "app/loading/p_loader.h"
 #include "desktop/script/device_host.h"
 #include "desktop/script/runner_options.h"
 #include "desktop/script/scene_query.h"
@@ -75,6 +76,8 @@ int main(int argc, char** argv) {
     }
 
     kqdesktop::installStandInScenes();
+    if (options.scene >= 0 && !PLoader::getLoader(options.scene))
+        return refuse("no scene registered under " + std::to_string(options.scene));
     kq_app_init();
     Application* app = Application::getInstance();
     if (!app || !app->run()) {

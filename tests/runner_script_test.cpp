@@ -184,7 +184,7 @@ TEST(RunnerRuns, RefusalsExitWith2AndOneLine) {
     if (kqtest::readFile(runnerPath()).empty()) GTEST_SKIP() << "the runner is not built here";
     kqtest::TempDir dir;
     for (const std::string& args : {std::string("--script /dev/zero"), "--script '" + dir.path() + "'",
-                                    std::string("--seconds nan")}) {
+                                    std::string("--seconds nan"), std::string("--scene 4242")}) {
         RunResult run = runRunner(dir, args);
         EXPECT_EQ(run.status, 2) << args << ": " << run.out;
         EXPECT_EQ(run.out.find("kqplay-desktop: "), 0u) << run.out;
