@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -42,6 +43,7 @@ const char* kDefaultPlay =
     "drag 300,300 to 1000,400 30\nwait 1\ndrag 1000,500 to 300,200 30\nwait 1\ndrag 680,150 to 680,600 60\nwait 5\n";
 
 engine::GLContext* g_context = nullptr;
+char g_folder[] = "/tmp/kq_scene_bench_XXXXXX";
 
 void step(int frames) {
     for (int i = 0; i < frames; ++i) engine::Director::getInstance()->step(kFrame);
@@ -58,10 +60,9 @@ void launch() {
     setenv("EGL_PLATFORM", "surfaceless", 1);
     engine::FileUtils* files = engine::FileUtils::getInstance();
     // A store and writable folder of the run's own, never the user's.
-    static char folder[] = "/tmp/kq_scene_bench_XXXXXX";
-    if (mkdtemp(folder)) {
-        files->setWritablePath(std::string(folder) + "/");
-        engine::UserDefault::setStorePath(std::string(folder) + "/UserDefault.sqlite");
+    if (mkdtemp(g_folder)) {
+        files->setWritablePath(std::string(g_folder) + "/");
+        engine::UserDefault::setStorePath(std::string(g_folder) + "/UserDefault.sqlite");
     }
     files->setDefaultResourceRootPath(KQ_ASSETS);
     files->setSearchPaths({KQ_ASSETS});
@@ -154,5 +155,8 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    engine::UserDefault::destroyInstance();
+    std::error_code ignored;
+    std::filesystem::remove_all(g_folder, ignored);
     return 0;
 }
