@@ -618,7 +618,7 @@ TEST_F(PresetTest, StopTipRestoresWhatEachHintChanged) {
         {4, 0.1, Expect(0).rotation(30), kImage},
         {5, 0.3, Expect(0).rotation(30), kImage},
         // The blink changes visibility and opacity: the saved ones come back.
-        {6, 2.5, Expect(0).shown(true).opacity(180), kImage},
+        {6, 4.0, Expect(0).shown(true).opacity(180), kImage},  // in its pause, hidden
         {6, 0.2, Expect(0).shown(true).opacity(180), kImage},
     };
     for (const StopRow& row : rows) {
