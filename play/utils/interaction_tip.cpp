@@ -135,32 +135,27 @@ void Interaction::stopTip(Node* node) {
     if (node->getActionByTag(kTagTipDelay)) node->stopAllActionsByTag(kTagTipDelay);
     for (int tag : kHintTags) {
         if (!node->getActionByTag(tag)) continue;
+        auto* sprite = dynamic_cast<KQSprite*>(node);
+        if (tag == kTagTipImage && !sprite) return;
+        node->stopAllActionsByTag(tag);
         switch (tag) {
             case kTagTipScale:
-                node->stopAllActionsByTag(tag);
                 node->setScaleX(base->getSavedScaleX());
                 node->setScaleY(base->getSavedScaleY());
                 break;
             case kTagTipFadeBlink:
-                node->stopAllActionsByTag(tag);
                 base->runActionFadeOut(0, 0, false, 0, false);
                 break;
             case kTagTipImage:
-                if (auto* sprite = dynamic_cast<KQSprite*>(node)) {
-                    node->stopAllActionsByTag(tag);
-                    sprite->loadSpriteTextureRemoveSuffix("_", false);
-                }
+                sprite->loadSpriteTextureRemoveSuffix("_", false);
                 break;
             case kTagTipFadeDip:
-                node->stopAllActionsByTag(tag);
                 base->runActionFadeIn(0, 0, false, 0, false);
                 break;
             case kTagTipRotate:
-                node->stopAllActionsByTag(tag);
                 node->setRotation(base->getSavedRotation());
                 break;
             default:  // kTagTipBlink: the blink changed visibility and opacity; the rest state comes back
-                node->stopAllActionsByTag(tag);
                 node->setVisible(base->getSavedVisible());
                 node->setOpacity(base->getSavedOpacity());
                 break;

@@ -62,6 +62,13 @@ public:
 
 private:
     UnionData() = default;
+    template <class T>
+    static std::unique_ptr<UnionData> make(Type type, T UnionData::*field, const T& value) {
+        std::unique_ptr<UnionData> data(new UnionData());
+        data->_type = type;
+        data.get()->*field = value;
+        return data;
+    }
 
     int32_t _type = kEmpty;
     int _int = 0;
