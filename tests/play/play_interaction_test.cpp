@@ -12,6 +12,8 @@
 #include "app/common/common.h"
 #include "app/config/config_data_template.h"
 #include "engine/action/action.h"
+#include "engine/audio/sound_log.h"
+#include "engine/base/clock.h"
 #include "engine/base/ref.h"
 #include "engine/io/file_utils.h"
 #include "engine/nodes/label.h"
@@ -771,26 +773,34 @@ TEST_F(PresetTest, ADelayedLinearMovePlaysItsSoundWhenTheMoveBegins) {
     for (const SoundRow& row : {SoundRow{RHAniTypeMoveLinear, 0.5f, true}, SoundRow{RHAniTypeMoveLinear, 0, false},
                                 SoundRow{RHAniTypeMoveEased, 0.5f, false}}) {
         SCOPED_TRACE("kind " + std::to_string(row.kind) + ", delay " + std::to_string(row.delay));
-        Common::sound.stopAll();
-        Common::sound.clearAllExcept(std::vector<std::string>{});
+        engine::clearSoundLog();
         KQSprite* node = addSprite();
         const float duration = I::moveDelayWithEndFunc(node, row.kind, Vec2(500, 300), row.delay, nullptr);
         EXPECT_NEAR(duration, row.delay + (row.kind == RHAniTypeMoveLinear ? 0.1f : 0.2f), 1e-5f);
         clock.start();
-        clock.advanceTo(0.45);
-        EXPECT_FALSE(Common::sound.isPlaying(kKey));
-        clock.advanceTo(0.52);
-        EXPECT_EQ(Common::sound.isPlaying(kKey), row.sounds);
+        const int64_t startMs = engine::Clock::millisecond();
+        clock.advanceTo(1);
+        std::vector<int64_t> played;
+        for (const engine::SoundLogEntry& entry : engine::soundLog()) {
+            if (entry.key == kKey) played.push_back(entry.ms - startMs);
+        }
+        if (row.sounds) {
+            ASSERT_EQ(played.size(), 1u);
+            EXPECT_NEAR(static_cast<double>(played[0]), 500, 2) << "when the delay ends and the move begins";
+        } else {
+            EXPECT_TRUE(played.empty());
+        }
         node->removeFromParent();
     }
 }
 
 TEST_F(PresetTest, WithoutItsRowTheMoveSoundIsNotPlayed) {
+    engine::clearSoundLog();
     I::moveDelayWithEndFunc(sprite, RHAniTypeMoveLinear, Vec2(500, 300), 0.25f, nullptr);
     clock.start();
     clock.advanceTo(0.5);
     EXPECT_EQ(sprite->getPosition(), Vec2(500, 300));
-    EXPECT_EQ(Common::sound.findConParam("Common:sfx_02"), nullptr);
+    EXPECT_TRUE(engine::soundLog().empty());
 }
 
 // ---- score ----
