@@ -60,28 +60,23 @@ def layout():
         "Position": {"X": 0, "Y": 240},
         "Children": [sprite("close", CLOSE, 370, 30, tag=3103)],
     }
-    return document("dialog_kit", 400, 300, [
-        sprite("panel", PANEL, 200, 150),
-        top_bar,
-        sprite("btn_a", BUTTON, 80, 60),
-        sprite("btn_b", BUTTON, 200, 60),
-        sprite("btn_c", BUTTON, 320, 60, scale=0.8),
-    ])
-
-
-def document(name, width, height, children):
-    """A 2.x layout file: one root layer of that size, centred in the design window."""
     root = {
-        "Name": name,
+        "Name": "dialog_kit",
         "ctype": "LayerObjectData",
-        "Size": {"X": width, "Y": height},
+        "Size": {"X": 400, "Y": 300},
         "AnchorPoint": {"ScaleX": 0.5, "ScaleY": 0.5},
         "Position": {"X": 681.5, "Y": 384},
-        "Children": children,
+        "Children": [
+            sprite("panel", PANEL, 200, 150),
+            top_bar,
+            sprite("btn_a", BUTTON, 80, 60),
+            sprite("btn_b", BUTTON, 200, 60),
+            sprite("btn_c", BUTTON, 320, 60, scale=0.8),
+        ],
     }
     return {
         "Version": "2.3.3.0",
-        "Name": name,
+        "Name": "dialog_kit",
         "Type": "Layer",
         "Content": {"Content": {"ObjectData": root}},
     }
