@@ -27,6 +27,7 @@
 #include "support/gestures.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
+#include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/sprites/kq_sprite.h"
 
@@ -264,9 +265,31 @@ TEST_F(PopDialogTest, CreateCentresTheHiddenLayoutAndLeavesItsDataToUpdateData) 
     EXPECT_EQ(layout->getSavedPosition(), kCentre);
     EXPECT_EQ(text(dialog)->getString(), "");
     EXPECT_EQ(dialog->getTextPosition(), text(dialog)->getPosition());
-    // The dialog itself takes every touch of the window.
-    KQBase* base = dialog;
-    EXPECT_TRUE(base->isClickAble());
+}
+
+TEST_F(PopDialogTest, WhileShownNoTouchReachesWhatLiesBelow) {
+    KQLayer* below = KQLayer::create();
+    below->setContentSize(Director::getInstance()->getWinSize());
+    below->setClickAble(true);
+    int belowClicks = 0;
+    below->setOnClick([&](Node*, KQTouchEvent*) { ++belowClicks; });
+    scene->addChild(below, 1);
+    PopDialog* dialog = make();
+    ASSERT_NE(dialog, nullptr);
+    kqtest::tap(Vec2(50, 50));
+    EXPECT_EQ(belowClicks, 1);  // a hidden pop-up takes nothing
+
+    showAndSettle(dialog);
+    for (const Vec2& at : {Vec2(50, 50), Vec2(1300, 700), kCentre}) {
+        SCOPED_TRACE(testing::Message() << at.x << ", " << at.y);
+        kqtest::tap(at);
+        EXPECT_EQ(belowClicks, 1);
+        EXPECT_TRUE(dialog->isShown());  // and a tap beside the panel does not close it
+    }
+    dialog->close(0);
+    kqtest::step(60);
+    kqtest::tap(Vec2(50, 50));
+    EXPECT_EQ(belowClicks, 2);
 }
 
 TEST_F(PopDialogTest, ALayoutWithoutOneOfItsSixNodesGivesNullWithALogLine) {
