@@ -26,8 +26,9 @@ class KQLayerJson;
 
 class PopDialog : public RHModalDialogEx {
 public:
-    // Which buttons show: 0 the close button only, any other value yes and no.
-    enum eButtonNum {
+    // Which buttons show: 0 the close button only, any other value yes and no (the fixed
+    // underlying type makes every int a valid value).
+    enum eButtonNum : int {
         BUTTON_CLOSE = 0,
         BUTTON_YES_NO = 1,
     };
