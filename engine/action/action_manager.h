@@ -3,8 +3,9 @@
 // have actions; actions added during a frame first step in the next one.
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/base/pointer_map.h"
 
 namespace engine {
 
@@ -38,11 +39,15 @@ private:
     struct Element;
     Element* element(const Node* target) const;
     void purgeDead();
+    void purgeElement(Element* e);
+    void compact(Element* e);
+    void dropDeadElements();
 
     std::vector<std::unique_ptr<Element>> _elements;  // in order of first action
-    std::unordered_map<const Node*, Element*> _index;
+    PointerMap<Element*> _index;
     bool _updating = false;
     bool _needsPurge = false;
+    size_t _deadElements = 0;  // dead elements whose target is released, not yet dropped
 };
 
 }  // namespace engine
