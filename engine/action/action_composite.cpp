@@ -68,16 +68,13 @@ bool Sequence::initWithActions(const Vector<FiniteTimeAction>& actions) {
     float total = 0;
     for (FiniteTimeAction* a : _actions) total += std::max(0.0f, a->getDuration());
     ActionInterval::initWithDuration(total);
-    _starts.clear();
-    _spans.clear();
+    _parts.clear();
     float at = 0;
     for (FiniteTimeAction* a : _actions) {
         float d = std::max(0.0f, a->getDuration());
-        _starts.push_back(total > 0 ? at / total : 0);
-        _spans.push_back(total > 0 ? d / total : 0);
+        _parts.push_back({a, total > 0 ? at / total : 0, total > 0 ? d / total : 0, State::Idle});
         at += d;
     }
-    _states.assign(_actions.size(), State::Idle);
     return true;
 }
 
@@ -93,43 +90,42 @@ Sequence* Sequence::reverse() const {
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    _states.assign(_actions.size(), State::Idle);
+    for (Part& part : _parts) part.state = State::Idle;
     _current = -1;
 }
 
 void Sequence::stop() {
-    for (size_t i = 0; i < _actions.size(); ++i) {
-        if (_states[i] == State::Running) {
-            _actions.at(i)->stop();
-            _states[i] = State::Idle;
+    for (size_t i = 0; i < _parts.size(); ++i) {
+        if (_parts[i].state == State::Running) {
+            _parts[i].action->stop();
+            _parts[i].state = State::Idle;
         }
     }
     ActionInterval::stop();
 }
 
 void Sequence::beginChild(size_t i) {
-    _actions.at(i)->startWithTarget(_target);
-    _states[i] = State::Running;
+    _parts[i].action->startWithTarget(_target);
+    _parts[i].state = State::Running;
 }
 
 void Sequence::finishChild(size_t i) {
-    if (_states[i] == State::Finished) return;
-    if (_states[i] == State::Idle) beginChild(i);
-    FiniteTimeAction* a = _actions.at(i);
+    if (_parts[i].state == State::Finished) return;
+    if (_parts[i].state == State::Idle) beginChild(i);
+    FiniteTimeAction* a = _parts[i].action;
     a->update(1);
     a->stop();
-    _states[i] = State::Finished;
+    _parts[i].state = State::Finished;
 }
 
 void Sequence::update(float t) {
-    if (!_target) return;
-    RefPtr<Sequence> hold(this);  // a child's call may stop this sequence
-    const long n = static_cast<long>(_actions.size());
+    if (!_target) return;  // a child's call may stop this sequence: checked again below
+    const long n = static_cast<long>(_parts.size());
     long found = 0;
     if (t >= 1) {
         found = n - 1;
     } else {
-        for (long i = 0; i < n && _starts[static_cast<size_t>(i)] <= t; ++i) found = i;
+        for (long i = 0; i < n && _parts[static_cast<size_t>(i)].start <= t; ++i) found = i;
     }
 
     if (found > _current) {
@@ -139,27 +135,28 @@ void Sequence::update(float t) {
         // Time went back (easing): undo the later actions.
         for (long j = _current; j > found; --j) {
             size_t k = static_cast<size_t>(j);
-            if (_states[k] == State::Running) {
-                _actions.at(k)->update(0);
-                _actions.at(k)->stop();
+            if (_parts[k].state == State::Running) {
+                _parts[k].action->update(0);
+                _parts[k].action->stop();
             }
-            _states[k] = State::Idle;
+            _parts[k].state = State::Idle;
         }
-        if (_states[static_cast<size_t>(found)] == State::Finished) _states[static_cast<size_t>(found)] = State::Idle;
+        State& at = _parts[static_cast<size_t>(found)].state;
+        if (at == State::Finished) at = State::Idle;
     }
     _current = found;
     if (!_target) return;
 
     size_t f = static_cast<size_t>(found);
-    if (_spans[f] <= 0) {
+    if (_parts[f].span <= 0) {
         finishChild(f);
         return;
     }
-    if (_states[f] == State::Finished) return;
-    if (_states[f] == State::Idle) beginChild(f);
-    float local = (t - _starts[f]) / _spans[f];
+    if (_parts[f].state == State::Finished) return;
+    if (_parts[f].state == State::Idle) beginChild(f);
+    float local = (t - _parts[f].start) / _parts[f].span;
     if (t >= 1) local = 1;
-    _actions.at(f)->update(local);
+    _parts[f].action->update(local);
 }
 
 // ---- Spawn
@@ -354,7 +351,6 @@ void RepeatForever::stop() {
 
 void RepeatForever::step(float dt) {
     if (!_target) return;
-    RefPtr<RepeatForever> hold(this);
     _inner->step(dt);
     if (!_target || !_inner->isDone()) return;
     float d = _inner->getDuration();

@@ -28,10 +28,15 @@ private:
     void finishChild(size_t i);
     void beginChild(size_t i);
 
+    // One block per sequence for what a step reads; _actions holds the references.
+    struct Part {
+        FiniteTimeAction* action;
+        float start;  // normalized start of the action
+        float span;   // normalized length of the action
+        State state;
+    };
     Vector<FiniteTimeAction> _actions;
-    std::vector<float> _starts;  // normalized start of each action
-    std::vector<float> _spans;   // normalized length of each action
-    std::vector<State> _states;
+    std::vector<Part> _parts;
     long _current = -1;
 };
 

@@ -77,7 +77,7 @@ void ActionManager::removeAction(Action* action) {
             if (a == action) {
                 a = nullptr;
                 _needsPurge = true;
-                action->release();
+                releaseAction(action);
                 purgeElement(e);
                 return;
             }
@@ -94,7 +94,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
                 Action* gone = a;
                 a = nullptr;
                 _needsPurge = true;
-                gone->release();
+                releaseAction(gone);
                 purgeElement(e);
                 return;
             }
@@ -115,7 +115,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
             }
         }
     }
-    for (Action* a : gone) a->release();
+    for (Action* a : gone) releaseAction(a);
     purgeElement(e);
 }
 
@@ -132,7 +132,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     e->dead = true;
     _index.erase(target);
     _needsPurge = true;
-    for (Action* a : gone) a->release();
+    for (Action* a : gone) releaseAction(a);
     purgeElement(e);
 }
 
@@ -191,7 +191,6 @@ void ActionManager::update(float dt) {
         for (size_t i = 0; i < e->actions.size(); ++i) {
             Action* a = e->actions[i];
             if (!a) continue;
-            RefPtr<Action> hold(a);
             a->step(dt);
             // The step may have removed the action (its slot is null then).
             if (e->actions[i] == a && a->isDone()) {
@@ -199,13 +198,15 @@ void ActionManager::update(float dt) {
                 if (e->actions[i] == a) {
                     e->actions[i] = nullptr;
                     _needsPurge = true;
-                    a->release();
+                    releaseAction(a);
                 }
             }
             if (e->dead) break;
         }
     }
     _updating = false;
+    std::vector<Action*> released;
+    released.swap(_releasedInPass);
     for (auto& e : _elements) {
         if (e->incoming.empty()) continue;
         for (Action* a : e->incoming)
@@ -213,7 +214,18 @@ void ActionManager::update(float dt) {
         e->incoming.clear();
         _needsPurge = true;
     }
+    for (Action* a : released) a->release();
     purgeDead();
+}
+
+// While a pass runs, the manager's references end only after it: an action that is
+// stepping (and every action inside it) is never freed under its own call, so steps need
+// no reference of their own.
+void ActionManager::releaseAction(Action* action) {
+    if (_updating)
+        _releasedInPass.push_back(action);
+    else
+        action->release();
 }
 
 // One pass over every element, after a frame's update.

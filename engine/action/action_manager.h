@@ -1,6 +1,7 @@
 #pragma once
 // Steps the running actions of every node once a frame. Targets are retained while they
-// have actions; actions added during a frame first step in the next one.
+// have actions; actions added during a frame first step in the next one. Actions removed
+// during a frame are released when the frame's pass ends.
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -40,6 +41,7 @@ private:
     Element* element(const Node* target) const;
     void purgeDead();
     void purgeElement(Element* e);
+    void releaseAction(Action* action);
     void compact(Element* e);
     void dropDeadElements();
 
@@ -47,6 +49,7 @@ private:
     PointerMap<Element*> _index;
     bool _updating = false;
     bool _needsPurge = false;
+    std::vector<Action*> _releasedInPass;  // references to drop when the pass ends
     size_t _deadElements = 0;  // dead elements whose target is released, not yet dropped
 };
 
