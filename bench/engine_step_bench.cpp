@@ -7,7 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,17 +89,23 @@ void BM_BareVisit(benchmark::State& state) { runFrames(state, false, true); }
 constexpr const char* kFreshFlag = "--fresh-process-frames=";
 constexpr int kFreshFrames = 300;
 
+// The thread's CPU time: on a shared machine it does not count the time others hold the core.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 int runFreshChild(int nodes) {
     startScene(nodes, true, true);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = cpuSeconds();
     for (int i = 0; i < kFreshFrames; ++i) stepOnce();
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("%.9g\n", took.count() / kFreshFrames);
+    std::printf("%.9g\n", (cpuSeconds() - start) / kFreshFrames);
     return 0;
 }
 
 // Frames with visit in a process of their own whose heap no earlier build has warmed: one
-// child process per iteration, timed by the child.
+// child process per iteration, timed by the child (its CPU time).
 void BM_EngineStepWithVisitFreshProcess(benchmark::State& state) {
     const std::string flag = kFreshFlag + std::to_string(state.range(0));
     for (auto _ : state) {

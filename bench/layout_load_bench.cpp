@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -116,8 +116,11 @@ const BenchFile& benchFiles() {
 
 const std::string& layoutFile() { return benchFiles().path; }
 
-double seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+// The thread's CPU time: on a shared machine it does not count the time others hold the core.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 void loadOnce(const std::string& file) {
@@ -174,12 +177,12 @@ void BM_LoadOverParse(benchmark::State& state) {
     loadOnce(file);
     double load = 0, parse = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = cpuSeconds();
         parseOnce(file);
-        parse += seconds(start);
-        start = std::chrono::steady_clock::now();
+        parse += cpuSeconds() - start;
+        start = cpuSeconds();
         loadOnce(file);
-        load += seconds(start);
+        load += cpuSeconds() - start;
     }
     state.counters["ratio"] = load / parse;
 }
@@ -193,12 +196,12 @@ void BM_LabelCost(benchmark::State& state) {
     loadOnce(files.labels);
     double sprites = 0, labels = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        double start = cpuSeconds();
         loadOnce(files.sprites);
-        sprites += seconds(start);
-        start = std::chrono::steady_clock::now();
+        sprites += cpuSeconds() - start;
+        start = cpuSeconds();
         loadOnce(files.labels);
-        labels += seconds(start);
+        labels += cpuSeconds() - start;
     }
     const double n = static_cast<double>(state.iterations());
     const int nodes = kPanels * (1 + kChildrenPerPanel);
