@@ -53,26 +53,31 @@ TEST(Ref, RetainingVectorAndPointer) {
 }
 
 // Inserts and erases, with keys crowded into few slots so that runs wrap and shift, agree
-// with a standard map at every step.
+// with a standard map at every step (and the key-only set with its keys).
 TEST(PointerMap, AgreesWithStandardMap) {
     std::vector<int> storage(600);
     PointerMap<int> map;
+    PointerSet set;
     std::unordered_map<const void*, int> model;
     unsigned seed = 7;
     auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 600; };
     for (int round = 0; round < 20000; ++round) {
         const void* key = &storage[next()];
         if (next() % 3 == 0) {
+            EXPECT_EQ(set.erase(key), model.count(key) == 1);
             EXPECT_EQ(map.erase(key), model.erase(key) == 1);
         } else {
             map[key] = round;
+            set.insert(key);
             model[key] = round;
         }
         ASSERT_EQ(map.size(), model.size());
+        ASSERT_EQ(set.size(), model.size());
         const void* probe = &storage[next()];
         const int* found = map.find(probe);
         auto it = model.find(probe);
         ASSERT_EQ(found != nullptr, it != model.end()) << round;
+        ASSERT_EQ(set.contains(probe), it != model.end()) << round;
         if (found) {
             ASSERT_EQ(*found, it->second);
         }

@@ -58,8 +58,7 @@ void Scheduler::schedule(const Callback& callback, void* target, float interval,
         auto owned = std::make_unique<TimerTarget>();
         tt = owned.get();
         tt->target = target;
-        const bool* p = _pausedTargets.find(target);
-        tt->paused = p ? *p : paused;
+        tt->paused = _pausedTargets.contains(target) || paused;
         _timerTargets.push_back(std::move(owned));
         _timerIndex[target] = tt;
     }
@@ -135,9 +134,8 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, const st
     entry->target = target;
     entry->priority = priority;
     entry->seq = ++_updateSeq;
-    const bool* p = _pausedTargets.find(target);
     TimerTarget* tt = timerTarget(target);
-    entry->paused = p ? *p : (tt ? tt->paused : paused);
+    entry->paused = _pausedTargets.contains(target) || (tt ? tt->paused : paused);
     entry->fresh = _updating;
     entry->callback = update;
     _updateIndex[target] = entry.get();
@@ -167,7 +165,7 @@ bool Scheduler::isUpdateScheduled(const void* target) const { return _updateInde
 void Scheduler::pauseTarget(void* target) {
     if (TimerTarget* tt = timerTarget(target)) tt->paused = true;
     if (UpdateEntry** found = _updateIndex.find(target)) (*found)->paused = true;
-    _pausedTargets[target] = true;
+    _pausedTargets.insert(target);
 }
 
 void Scheduler::resumeTarget(void* target) {
@@ -179,8 +177,7 @@ void Scheduler::resumeTarget(void* target) {
 bool Scheduler::isTargetPaused(void* target) const {
     if (TimerTarget* tt = timerTarget(target)) return tt->paused;
     if (UpdateEntry* const* found = _updateIndex.find(target)) return (*found)->paused;
-    const bool* p = _pausedTargets.find(target);
-    return p && *p;
+    return _pausedTargets.contains(target);
 }
 
 void Scheduler::update(float dt) {

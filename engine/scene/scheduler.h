@@ -71,7 +71,7 @@ private:
     size_t _deadUpdates = 0;       // dead entries still in _updates
     size_t _deadTimerTargets = 0;  // dead targets still in _timerTargets
     // Paused state of targets that have nothing scheduled yet.
-    PointerMap<bool> _pausedTargets;
+    PointerSet _pausedTargets;
 };
 
 }  // namespace engine
