@@ -182,7 +182,11 @@ TEST_F(ColouredLabel, LettersTakeTheirRunsColourAndSpacesNone) {
          {"ffffff", "ffffff", "ff0000", "ffffff"}},
         {"bad colour is black", "<color=nothex>k</color>", "k", {"000000"}},
         {"unclosed run", "a<color=0000ff>bc", "abc", {"ffffff", "0000ff", "0000ff"}},
+        // Chinese and Korean letters come from the default font's CJK fallback.
+        {"CJK letters", "\xe4\xbd\xa0<color=ff0000>\xe5\xa5\xbd \xec\x95\x88</color>\xe7\x95\x8c",
+         "\xe4\xbd\xa0\xe5\xa5\xbd \xec\x95\x88\xe7\x95\x8c", {"ffffff", "ff0000", "-", "ff0000", "ffffff"}},
     };
+    ASSERT_FALSE(FontFreeType::fallbackFontPath().empty()) << "no CJK font installed (tools/install-deps)";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         // No parent: the runs are counted without parking labels anywhere.
@@ -213,16 +217,6 @@ TEST_F(ColouredLabel, FormattingAgainRemovesTheChildrenAndRecoloursEveryLetter) 
     EXPECT_EQ(label->getString(), "");
     EXPECT_EQ(label->getChildrenCount(), 0u);
     SimpleHtmlParse::formatLabelWithColor(nullptr, "x<color=ff0000>y");  // nothing to colour
-}
-
-TEST_F(ColouredLabel, ChineseLettersWithTheCjkFont) {
-    const std::string cjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
-    if (!std::filesystem::exists(cjkFont)) GTEST_SKIP() << "no CJK font at " << cjkFont;
-    Label* label = Label::createWithTTF("", cjkFont, 24);
-    ASSERT_NE(label, nullptr);
-    SimpleHtmlParse::formatLabelWithColor(label, "\xe4\xbd\xa0<color=ff0000>\xe5\xa5\xbd \xe4\xb8\x96</color>\xe7\x95\x8c");
-    EXPECT_EQ(label->getString(), "\xe4\xbd\xa0\xe5\xa5\xbd \xe4\xb8\x96\xe7\x95\x8c");
-    EXPECT_EQ(letterColours(label), (std::vector<std::string>{"ffffff", "ff0000", "-", "ff0000", "ffffff"}));
 }
 
 // ---- the pop-up ----
