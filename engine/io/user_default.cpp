@@ -89,7 +89,10 @@ bool readRows(sqlite3* db, std::vector<UserDefault::Row>* rows) {
         bool progressed = false;
         int rc;
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            after = sqlite3_column_int64(st, 0);
+            // A damaged page may give rows out of order: only rows past the last one count.
+            const sqlite3_int64 rowid = sqlite3_column_int64(st, 0);
+            if (rowid <= after) continue;
+            after = rowid;
             progressed = true;
             if (sqlite3_column_type(st, 1) != SQLITE_TEXT) continue;
             const char* key = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
