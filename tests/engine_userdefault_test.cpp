@@ -236,13 +236,27 @@ constexpr size_t kPage = 4096;  // SQLite's default page size
 
 std::string storedValue(int i) { return "value " + std::to_string(i) + std::string(60, 'v'); }
 
-// A store file with kStoredKeys values over several pages, closed.
+// A store file with kStoredKeys values over several pages, closed: made by the store, and
+// filled in one transaction (a set each would sync each).
 void makeStore(const std::string& file) {
     UserDefault::setStorePath(file);
-    UserDefault* ud = UserDefault::getInstance();
-    ASSERT_FALSE(ud->isInMemory());
-    for (int i = 0; i < kStoredKeys; ++i) ud->setStringForKey(("k" + std::to_string(i)).c_str(), storedValue(i));
+    ASSERT_FALSE(UserDefault::getInstance()->isInMemory());
     UserDefault::destroyInstance();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < kStoredKeys; ++i) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO kv(key, type, value) VALUES(?1, 5, ?2)", -1, &st, nullptr),
+                  SQLITE_OK);
+        const std::string key = "k" + std::to_string(i), value = storedValue(i);
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
 }
 
 // Every stored value the open store gives is the one stored, or the default.
