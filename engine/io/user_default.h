@@ -12,9 +12,9 @@
 // "<file>.unwritable"), and the store goes on in a fresh file holding every value that
 // could still be read; where no fresh file can be made (or the store cannot be opened at
 // all) it goes on in memory with those values. A set that fails later does the same and
-// is tried once more, so a set is never lost while a get would not read it back. Each
-// of these gets a warning under "engine". A stored value that the getter cannot read as
-// its type gives the default, with a log line. Thread-safe.
+// is tried once more, so a get reads back every set that returned. Each of these gets a
+// warning under "engine". A stored value that the getter cannot read as its type gives
+// the default, with a log line. Thread-safe.
 #include <functional>
 #include <mutex>
 #include <string>
@@ -50,7 +50,7 @@ public:
     // Each set is already durable; kept for callers that ask for it.
     void flush();
 
-    // True when the store runs in memory (asked for, or the file could not be opened).
+    // True when the store runs in memory (asked for, or no file store could be had).
     bool isInMemory() const;
 
     // One stored value as the table holds it.
