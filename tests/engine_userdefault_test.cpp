@@ -279,7 +279,8 @@ void expectSetsReadBack(UserDefault* ud) {
 }
 
 // Runs body as an unprivileged user when the test runs as root, where file modes do not
-// bind; the child's failures count. False when no such user can be taken on.
+// bind; the child's failures count. False when no such user can be taken on (or it cannot
+// reach the folder).
 bool runUnprivileged(const std::string& dir, const std::function<void()>& body) {
     if (geteuid() != 0) {
         body();
@@ -290,7 +291,7 @@ bool runUnprivileged(const std::string& dir, const std::function<void()>& body) 
     UserDefault::destroyInstance();
     const pid_t pid = fork();
     if (pid == 0) {
-        if (setgid(nobody) != 0 || setuid(nobody) != 0) _exit(77);
+        if (setgid(nobody) != 0 || setuid(nobody) != 0 || access(dir.c_str(), W_OK) != 0) _exit(77);
         body();
         _exit(::testing::Test::HasFailure() ? 1 : 0);
     }
