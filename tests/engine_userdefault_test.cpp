@@ -364,6 +364,25 @@ TEST(UserDefault, ADamagedStoreIsMovedAsideForAFreshOne) {
     }
 }
 
+// A file whose index disagrees with its table (found by the fuzzer) passes SQLite's quick
+// check, and a set there does not read back: the store takes it as damaged.
+TEST(UserDefault, AStoreWhoseIndexDisagreesWithItsTableIsDamaged) {
+    TempDir dir;
+    const std::string file = dir.file("UserDefault.sqlite");
+    const std::string bytes = kqtest::readFile(kqtest::fixture("userdefault/index_mismatch.sqlite"));
+    kqtest::writeFile(file, bytes);
+    LogCapture log;
+    UserDefault::setStorePath(file);
+    UserDefault* ud = UserDefault::getInstance();
+    EXPECT_FALSE(ud->isInMemory());
+    EXPECT_TRUE(log.contains("missing from index", "engine"));
+    EXPECT_TRUE(kqtest::readFile(file + ".damaged") == bytes);
+    ud->setStringForKey("text", "abc");
+    EXPECT_EQ(ud->getStringForKey("text", "-"), "abc");
+    UserDefault::destroyInstance();
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("text", "-"), "abc");
+}
+
 // A read-only store (left in WAL mode, as the store makes it) is read, then moved aside
 // for a fresh file with all its values; in a folder that cannot be written the store goes
 // on in memory with them, leaving the file as it was.

@@ -58,11 +58,13 @@ std::string journalMode(sqlite3* db, const char* sql) {
     return mode;
 }
 
-// "ok", or the first problem SQLite's quick check finds; "" when it cannot run at all.
-std::string quickCheck(sqlite3* db) {
+// "ok", or the first problem SQLite's integrity check finds; "" when it cannot run at all.
+// The full check, not the quick one: an index that disagrees with its table passes the
+// quick check, and a set there would not read back.
+std::string integrityCheck(sqlite3* db) {
     sqlite3_stmt* st = nullptr;
     std::string verdict;
-    if (sqlite3_prepare_v2(db, "PRAGMA quick_check(1)", -1, &st, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK &&
         sqlite3_step(st) == SQLITE_ROW) {
         const unsigned char* text = sqlite3_column_text(st, 0);
         verdict = text ? reinterpret_cast<const char*>(text) : "no answer";
@@ -242,10 +244,10 @@ UserDefault::Check UserDefault::tryOpenLocked(const std::string& path) {
     if (!_inMemory) {
         // Until the file has passed, nothing is written to it, not even at close.
         sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-        const std::string verdict = quickCheck(_db);
-        if (verdict.empty()) return failed("quick check");
+        const std::string verdict = integrityCheck(_db);
+        if (verdict.empty()) return failed("integrity check");
         if (verdict != "ok") {
-            logf(LogLevel::Warn, "engine", "UserDefault: %s: quick check: %s", path.c_str(), verdict.c_str());
+            logf(LogLevel::Warn, "engine", "UserDefault: %s: integrity check: %s", path.c_str(), verdict.c_str());
             return Check::Damaged;
         }
         if (sqlite3_db_readonly(_db, "main") == 1) {
@@ -361,22 +363,25 @@ bool UserDefault::isInMemory() const {
 }
 
 bool UserDefault::readLocked(const char* key, int* type, std::string* text) {
-    if (!key || !_select) return false;
-    sqlite3_bind_text(_select, 1, key, -1, SQLITE_STATIC);
-    bool found = false;
-    int rc = sqlite3_step(_select);
-    if (rc == SQLITE_ROW) {
-        *type = sqlite3_column_int(_select, 0);
-        const unsigned char* bytes = sqlite3_column_text(_select, 1);
-        int size = sqlite3_column_bytes(_select, 1);
-        text->assign(bytes ? reinterpret_cast<const char*>(bytes) : "", bytes ? static_cast<size_t>(size) : 0);
-        found = true;
-    } else if (rc != SQLITE_DONE) {
-        logf(LogLevel::Warn, "engine", "UserDefault: reading \"%s\": %s", key, sqlite3_errmsg(_db));
+    for (int attempt = 0;; ++attempt) {
+        if (!key || !_select) return false;
+        sqlite3_bind_text(_select, 1, key, -1, SQLITE_STATIC);
+        const int rc = sqlite3_step(_select);
+        if (rc == SQLITE_ROW) {
+            *type = sqlite3_column_int(_select, 0);
+            const unsigned char* bytes = sqlite3_column_text(_select, 1);
+            int size = sqlite3_column_bytes(_select, 1);
+            text->assign(bytes ? reinterpret_cast<const char*>(bytes) : "", bytes ? static_cast<size_t>(size) : 0);
+        } else if (rc != SQLITE_DONE) {
+            logf(LogLevel::Warn, "engine", "UserDefault: reading \"%s\": %s", key, sqlite3_errmsg(_db));
+        }
+        sqlite3_reset(_select);
+        sqlite3_clear_bindings(_select);
+        if (rc == SQLITE_ROW || rc == SQLITE_DONE) return rc == SQLITE_ROW;
+        // A store that cannot give back what it took is left like one that cannot take it.
+        if (attempt > 0) return false;
+        replaceLocked(checkOf(rc), "failed a read");
     }
-    sqlite3_reset(_select);
-    sqlite3_clear_bindings(_select);
-    return found;
 }
 
 bool UserDefault::runWriteLocked(sqlite3_stmt** statement, const char* key,

@@ -7,12 +7,12 @@
 // with the journal in WAL mode and synchronous=FULL, so a crash or a kill right after
 // a set loses nothing. flush() has nothing left to do and is harmless.
 //
-// At open the file is checked (SQLite's quick check and a test write). A file that is
+// At open the file is checked (SQLite's integrity check and a test write). A file that is
 // damaged or cannot be written is moved aside, never deleted ("<file>.damaged" or
 // "<file>.unwritable"), and the store goes on in a fresh file holding every value that
 // could still be read; where no fresh file can be made (or the store cannot be opened at
-// all) it goes on in memory with those values. A set that fails later does the same and
-// is tried once more, so a get reads back every set that returned. Each of these gets a
+// all) it goes on in memory with those values. A set or get that fails later does the
+// same and is tried once more, so a get reads back every set that returned. Each of these gets a
 // warning under "engine". A stored value that the getter cannot read as its type gives
 // the default, with a log line. Thread-safe.
 #include <functional>
