@@ -3,6 +3,7 @@
 // back to them, the grounds, a node destroyed under its body, and the debug drawer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -291,6 +292,31 @@ TEST_F(PhysicsTest, DestroyedNodeIsSkippedAndLiveNodesAreLetGo) {
 
     box.reset();
     EXPECT_EQ(kept->getUserData(), nullptr);
+}
+
+TEST_F(PhysicsTest, SamplePackBodyFileBuildsTheGopherWorld) {
+    engine::FileUtils::getInstance()->setSearchPaths({std::string(KQ_ASSETS) + "/"});
+    kqtest::LogCapture log;
+    Node* ground = Node::create();
+    scene->addChild(ground);
+    auto box = SimpleBox2d::creatSimpleBox2d(ground, "game/box2d/p004.plist", "bg01_1");
+    EXPECT_EQ(fixturesOf(box->getBodyGround()).size(), 3u);
+    for (const char* name : {"bg01_1", "bg01_2", "bg01_3", "dady_03"})
+        EXPECT_NE(PhysicsLoader::getInstance()->getBodyDef(name), nullptr) << name;
+    EXPECT_FALSE(log.contains("skipped")) << "every piece of the pack's file is sound";
+
+    KQSprite* father = sprite(Vec2(300, 300));
+    b2Body* body = box->addBodyByPlist(father, b2_dynamicBody, "game/box2d/p004.plist", "dady_03", 0);
+    ASSERT_EQ(fixturesOf(body).size(), 3u);
+    body->SetFixedRotation(true);
+    // The 1 m square centred on the body reaches 16 px below his feet, and with its
+    // restitution of 1 he keeps bouncing on the floor slab (top at 40 px).
+    float lowest = 1e9f;
+    for (int i = 0; i < 240; ++i) {
+        box->update(1.0f / 60);
+        lowest = std::min(lowest, father->getPositionY());
+    }
+    EXPECT_NEAR(lowest, 40 + 16, 3.0f);
 }
 
 TEST_F(PhysicsTest, DebugDrawerQueuesOneCommandAndDrawsASolidBoxAtItsRatio) {
