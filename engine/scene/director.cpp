@@ -220,6 +220,12 @@ Size Director::getWinSize() const { return view()->getDesignResolutionSize(); }
 
 Size Director::getWinSizeInPixels() const { return view()->getFrameSize(); }
 
+// Every projection draws design units orthographically, so the interface is the design
+// flipped upside down.
+Vec2 Director::convertToUI(const Vec2& glPoint) const { return Vec2(glPoint.x, getWinSize().height - glPoint.y); }
+
+Vec2 Director::convertToGL(const Vec2& uiPoint) const { return Vec2(uiPoint.x, getWinSize().height - uiPoint.y); }
+
 Size Director::getVisibleSize() const { return view()->getVisibleSize(); }
 
 Vec2 Director::getVisibleOrigin() const { return view()->getVisibleOrigin(); }
