@@ -146,7 +146,14 @@ void Director::setNextScene() {
     // A transition has entered its incoming scene already; anything else enters fresh.
     bool adopt = runningTransition && runningTransition->getInScene() == next.get();
 
-    if (old && !nextIsTransition) {
+    if (runningTransition && !adopt && nextIsTransition) {
+        // One transition cut short by another ends as if it had finished: its incoming scene
+        // (entered already) stands, and the new transition leaves from it.
+        runningTransition->getInScene()->setVisible(true);
+        old->onExitTransitionDidStart();
+        old->onExit();
+        if (_sendCleanupToScene) old->cleanup();
+    } else if (old && !nextIsTransition) {
         old->onExitTransitionDidStart();
         old->onExit();
         if (_sendCleanupToScene) old->cleanup();
