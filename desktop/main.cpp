@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/launch/app_entry.h"
+#include "engine/audio/sound_log.h"
 #include "engine/engine.h"
 #include "engine/host/desktop_host.h"
 #include "engine/io/file_utils.h"
@@ -151,6 +152,11 @@ int main(int argc, char** argv) {
                 kqdesktop::standInTouches(), kqdesktop::standInKeys());
     for (const HostCall& call : host->calls())
         std::printf("kqplay-desktop: host action %d at frame %u \"%s\"\n", call.action, call.frame, call.text.c_str());
+    const std::vector<SoundLogEntry> sounds = soundLog();
+    std::printf("kqplay-desktop: %zu sounds started\n", sounds.size());
+    for (const SoundLogEntry& sound : sounds)
+        std::printf("kqplay-desktop: sound at frame %u %s \"%s\"\n", sound.frame, sound.key.empty() ? "file" : "key",
+                    sound.key.empty() ? sound.file.c_str() : sound.key.c_str());
     director->end();
     director->step(0);
     return 0;
