@@ -16,7 +16,7 @@ TEST(DesktopSummary, HostActionsThenTheSoundsStarted) {
     ASSERT_EQ(std::system(command.c_str()), 0) << kqtest::readFile(out);
     const std::string text = kqtest::readFile(out);
     const size_t ran = text.find("kqplay-desktop: ran 480 frames");
-    const size_t action = text.find("kqplay-desktop: host action 14 at frame ");
+    const size_t action = text.find("kqplay-desktop: host action 14 (");
     // The sample road plays no sound yet: the stand-ins are silent.
     const size_t sounds = text.find("kqplay-desktop: 0 sounds started\n");
     ASSERT_NE(ran, std::string::npos) << text;
