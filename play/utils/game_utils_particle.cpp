@@ -27,6 +27,16 @@ bool reuseNamed(Node* node, const Vec2& position, const std::string& childName, 
     return true;
 }
 
+// "particles/<effect>.plist" with its sound, added to node under childName.
+ParticleSystemQuadEx* addNamed(Node* node, const std::string& effect, const Vec2& position,
+                               const std::string& childName, int z) {
+    ParticleSystemQuadEx* system = ParticleSystemQuadEx::create(effectFile(effect), true);
+    if (!system) return nullptr;
+    system->setPosition(position);
+    node->addChild(system, z, childName);
+    return system;
+}
+
 }  // namespace
 
 ParticleSystemQuadEx* GameUtils::playParticle(Node* node, const std::string& file, const Vec2& offset, int z,
@@ -62,21 +72,16 @@ ParticleSystemQuadEx* GameUtils::playParticleToNode(Node* node, const std::strin
 void GameUtils::onPlayParticle(Node* node, const std::string& effect, const Vec2& position,
                                const std::string& childName, int z) {
     if (!node || reuseNamed(node, position, childName, true)) return;
-    ParticleSystemQuadEx* system = ParticleSystemQuadEx::create(effectFile(effect), true);
-    if (!system) return;
-    system->setPosition(position);
-    node->addChild(system, z, childName);
+    addNamed(node, effect, position, childName, z);
 }
 
 void GameUtils::onPlayParticle2(Node* node, const std::string& effect, const Vec2& position,
                                 const std::string& childName, int z) {
     if (!node || reuseNamed(node, position, childName, false)) return;
-    ParticleSystemQuadEx* system = ParticleSystemQuadEx::create(effectFile(effect), true);
+    ParticleSystemQuadEx* system = addNamed(node, effect, position, childName, z);
     if (!system) return;
-    system->setPosition(position);
     system->setAutoRemoveOnFinish(true);
     if (Node* parent = node->getParent()) system->setRotation(-parent->getRotation());
-    node->addChild(system, z, childName);
 }
 
 void GameUtils::pauseParticle(Node* node, const std::string& childName) {
