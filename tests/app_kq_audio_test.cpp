@@ -8,6 +8,7 @@
 
 #include "app/sound/kq_audio.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
@@ -275,4 +276,24 @@ TEST_F(KQAudioTest, EffectsEndAfterTheirFileLength) {
     EXPECT_TRUE(KQUtils::isEffectPlaying(id));
     step(2);
     EXPECT_FALSE(KQUtils::isEffectPlayingOrPaused(id));
+}
+
+TEST_F(KQAudioTest, SoundLogNamesEffectsByTheirKeyAndMarksTheMusic) {
+    engine::clearSoundLog();
+    KQUtils::addEffect("tap", kClick);
+    int effect = KQUtils::playEffect("tap", true, 0.5f);
+    int music = KQUtils::playBackgroundMusic(kMusicA, 0.7f);
+    KQUtils::playBackgroundMusic(kMusicA, 0.7f);  // kept: nothing new starts
+    KQUtils::playEffect("absent");
+    std::vector<engine::SoundLogEntry> log = engine::soundLog();
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].id, effect);
+    EXPECT_EQ(log[0].key, "tap");
+    EXPECT_EQ(log[0].file, kClick);
+    EXPECT_TRUE(log[0].loop);
+    EXPECT_FALSE(log[0].music);
+    EXPECT_EQ(log[1].id, music);
+    EXPECT_EQ(log[1].key, "") << "a music started by file has no key";
+    EXPECT_EQ(log[1].file, kMusicA);
+    EXPECT_TRUE(log[1].music);
 }

@@ -13,6 +13,7 @@
 #include "app/config/config_data_template.h"
 #include "app/sound/kq_audio.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
@@ -415,4 +416,25 @@ TEST_F(SoundControllerTest, DestroyedControllerLeavesNoTick) {
     controller->release();
     step(3);  // the tick must not run on the destroyed controller
     EXPECT_FALSE(engine::Director::getInstance()->getScheduler()->isScheduled("RHAudioController.tick", controller));
+}
+
+TEST_F(SoundControllerTest, SoundLogNamesTheTableKeyForPlaysDelaysAndMusic) {
+    startTick();
+    engine::clearSoundLog();
+    const unsigned start = engine::Director::getInstance()->getTotalFrames();
+    Common::sound.play("Common:camera");
+    Common::sound.play("Common:uiOut", 0.0f, 0.2f, false, nullptr, 0.6f);
+    Common::sound.playBackgroundMusic("BGM:p004_gopherlost", -1);
+    step(2);
+    std::vector<engine::SoundLogEntry> log = engine::soundLog();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].key, "Common:camera") << "the table key, not the registry's bare name";
+    EXPECT_EQ(log[0].frame, start);
+    EXPECT_FALSE(log[0].music);
+    EXPECT_EQ(log[1].key, "BGM:p004_gopherlost");
+    EXPECT_TRUE(log[1].music);
+    EXPECT_EQ(log[2].key, "Common:uiOut") << "a delayed start keeps its key";
+    EXPECT_EQ(log[2].id, record("Common:uiOut").soundId);
+    EXPECT_EQ(log[2].frame, start + 1) << "started inside the second step, with one more frame done";
+    EXPECT_FLOAT_EQ(log[2].volume, 0.6f);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/audio_file.h"
+#include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
@@ -263,4 +264,64 @@ TEST_F(AudioEngineTest, DirectorStepsDeliverFinishCallbacks) {
     EXPECT_EQ(calls, 1) << "the frame that reaches the end delivers it";
     Director::getInstance()->step(0.1f);
     EXPECT_EQ(calls, 1);
+}
+
+TEST_F(AudioEngineTest, SoundLogRecordsEveryStartOnTheClock) {
+    clearSoundLog();
+    Director* director = Director::getInstance();
+    director->step(0.25f);
+    const unsigned frame = director->getTotalFrames();
+    int a = AudioEngine::play2d("half.wav", false, 1.5f);
+    AudioEngine::play2d("missing.wav");  // nothing starts, nothing is logged
+    director->step(0.5f);
+    int b = -1;
+    {
+        SoundLogTag outer("Voice:hello");
+        SoundLogTag inner("hello", true);
+        b = AudioEngine::play2d("two.wav", true, 0.4f);
+    }
+    int c = AudioEngine::play2d("song.mp3");  // the tags are gone with their scope
+    std::vector<SoundLogEntry> log = soundLog();
+    ASSERT_EQ(log.size(), 3u);
+    struct Want {
+        unsigned frame;
+        int64_t ms;
+        int id;
+        const char* file;
+        const char* key;
+        bool loop;
+        float volume;
+        bool music;
+    } want[] = {
+        {frame, 250, a, "half.wav", "", false, 1.0f, false},
+        {frame + 1, 750, b, "two.wav", "Voice:hello", true, 0.4f, true},
+        {frame + 1, 750, c, "song.mp3", "", false, 1.0f, false},
+    };
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].frame, want[i].frame) << i;
+        EXPECT_EQ(log[i].ms, want[i].ms) << i;
+        EXPECT_EQ(log[i].id, want[i].id) << i;
+        EXPECT_EQ(log[i].file, want[i].file) << i;
+        EXPECT_EQ(log[i].key, want[i].key) << i;
+        EXPECT_EQ(log[i].loop, want[i].loop) << i;
+        EXPECT_FLOAT_EQ(log[i].volume, want[i].volume) << i;
+        EXPECT_EQ(log[i].music, want[i].music) << i;
+    }
+    AudioEngine::end();
+    EXPECT_EQ(soundLog().size(), 3u) << "only clearSoundLog empties the log";
+    clearSoundLog();
+    EXPECT_TRUE(soundLog().empty());
+}
+
+TEST_F(AudioEngineTest, SoundLogKeepsTheNewestEntries) {
+    clearSoundLog();
+    int last = -1;
+    for (size_t i = 0; i < kSoundLogCapacity + 10; ++i) {
+        last = AudioEngine::play2d("half.wav");
+        AudioEngine::stop(last);
+    }
+    std::vector<SoundLogEntry> log = soundLog();
+    ASSERT_EQ(log.size(), kSoundLogCapacity);
+    EXPECT_EQ(log.back().id, last);
+    EXPECT_EQ(log.front().id, last - static_cast<int>(kSoundLogCapacity) + 1);
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
+#include <vector>
 
 #include "engine/engine.h"
 #include "support/test_support.h"
@@ -64,6 +67,68 @@ TEST(DateSource, FixedEpochInZone) {
     EXPECT_EQ(d.month, 1);
     EXPECT_EQ(d.day, 1);
     DateSource::clear();
+}
+
+namespace {
+
+// One draw of every random family, in a fixed order: the device seeds a generator the way a
+// shuffle does, so the last value shows whether the seeded generator repeats too.
+std::vector<uint64_t> drawEveryFamily() {
+    std::vector<uint64_t> out;
+    out.push_back(static_cast<uint64_t>(lrand48()));
+    out.push_back(static_cast<uint64_t>(drand48() * 1e9));
+    out.push_back(static_cast<uint64_t>(RandomHelper::random_int(0, 1 << 30)));
+    RandomDevice device;
+    out.push_back(device());
+    std::mt19937 seeded(device());
+    out.push_back(seeded());
+    return out;
+}
+
+}  // namespace
+
+TEST(Random, OneSeedRepeatsEveryFamilyAndTheDevice) {
+    ASSERT_TRUE(RandomDevice::isSystemSource());
+    seedRandom(42);
+    EXPECT_FALSE(RandomDevice::isSystemSource());
+    const std::vector<uint64_t> first = drawEveryFamily();
+    seedRandom(42);
+    EXPECT_EQ(drawEveryFamily(), first);
+    seedRandom(43);
+    EXPECT_NE(drawEveryFamily(), first);
+    // Seeds that differ only above 32 bits must not give the device the same sequence.
+    seedRandom(42 + (1L << 40));
+    RandomDevice device;
+    const uint32_t wide = device();
+    seedRandom(42);
+    EXPECT_NE(device(), wide);
+}
+
+TEST(Random, DrawingTheDeviceLeavesTheEngineSequenceAlone) {
+    seedRandom(7);
+    const int expected[3] = {RandomHelper::random_int(0, 1000000), RandomHelper::random_int(0, 1000000),
+                             RandomHelper::random_int(0, 1000000)};
+    seedRandom(7);
+    RandomDevice device;
+    for (int i = 0; i < 3; ++i) {
+        device();
+        EXPECT_EQ(RandomHelper::random_int(0, 1000000), expected[i]);
+    }
+}
+
+TEST(Random, SourceSetByHandAndTheSystemDeviceBack) {
+    uint32_t next = 10;
+    RandomDevice::setSource([&next] { return next++; });
+    RandomDevice device;
+    EXPECT_EQ(device(), 10u);
+    EXPECT_EQ(RandomDevice{}(), 11u);  // every object draws from the one source
+    RandomDevice::setSource(nullptr);
+    EXPECT_TRUE(RandomDevice::isSystemSource());
+    // The system device: three equal draws of 32 bits would be a one in 2^64 chance.
+    const uint32_t a = device();
+    const uint32_t b = device();
+    const uint32_t c = device();
+    EXPECT_FALSE(a == b && b == c);
 }
 
 TEST(Log, CaptureSeesTagAndText) {

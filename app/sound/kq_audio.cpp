@@ -8,6 +8,7 @@
 
 #include "app/host/kq_utils_timer.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sound_log.h"
 #include "engine/base/log.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
@@ -108,6 +109,7 @@ int KQUtils::playBackgroundMusic(const char* file, float volume) {
     s.musicPlaying = true;
     s.musicVolume = volume;
     if (s.musicId != AudioEngine::INVALID_AUDIO_ID) AudioEngine::stop(s.musicId);
+    engine::SoundLogTag tag("", true);
     s.musicId = AudioEngine::play2d(name, true, getIsBGMusicMute() ? 0.0f : volume, nullptr, true);
     return s.musicId;
 }
@@ -252,6 +254,7 @@ int KQUtils::playEffectForce(const char* key, bool loop, float volume) {
 int KQUtils::playEffectForceByIndex(int index, bool loop, float volume) {
     const std::vector<std::string>& paths = S().effectPaths;
     if (index < 0 || static_cast<size_t>(index) >= paths.size()) return AudioEngine::INVALID_AUDIO_ID;
+    engine::SoundLogTag tag(S().effectKeys[static_cast<size_t>(index)]);
     return AudioEngine::play2d(paths[static_cast<size_t>(index)], loop, volume);
 }
 

@@ -7,6 +7,7 @@
 #include "app/config/config_data_template.h"
 #include "app/sound/kq_audio.h"
 #include "app/sound/sound_template.h"
+#include "engine/audio/sound_log.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scheduler.h"
 
@@ -87,6 +88,7 @@ int RHAudioControllerT<T>::play(const std::string& key, float duration, float de
     param->paused = false;
     param->loop = loop;
     param->volume = volume;
+    engine::SoundLogTag tag(key);
     if (param->state == ConParam::kCreated) {
         param->soundId = KQUtils::playEffect(param->effectKey.c_str(), loop, volume);
         param->state = ConParam::kDone;
@@ -152,6 +154,7 @@ void RHAudioControllerT<T>::playBackgroundMusic(const std::string& key, float vo
     const T* row = findRow<T>(key);
     if (!row) return;
     if (volume == -1.0f) volume = row->volume;
+    engine::SoundLogTag tag(key);
     KQUtils::playBackgroundMusic(getSoundFilePath(key, row).c_str(), volume);
 }
 
@@ -251,6 +254,7 @@ void RHAudioControllerT<T>::tick(float dt) {
         if (param->state == ConParam::kDelayed) {
             param->remainingDelay -= dt;
             if (param->remainingDelay <= kTickSlack) {
+                engine::SoundLogTag tag(entry.first);
                 param->soundId = KQUtils::playEffect(param->effectKey.c_str(), param->loop, param->volume);
                 param->state = param->remainingDuration <= 0 ? ConParam::kDone : ConParam::kTimed;
             }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/audio/audio_file.h"
+#include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/io/file_utils.h"
@@ -153,6 +154,7 @@ int AudioEngine::play2d(const std::string& filePath, bool loop, float volume, co
     sound.effective = raw ? sound.volume : sound.volume * s.factor;
     sound.duration = toMicros(durationOf(filePath, full));
     int id = s.nextId++;
+    recordSoundStart(id, filePath, loop, sound.volume);
     s.sounds.emplace(id, std::move(sound));
     scheduleUpdate();
     return id;
