@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/random.h"
 #include "engine/math/color.h"
 #include "engine/math/geometry.h"
 #include "engine/math/vec.h"
@@ -149,8 +150,8 @@ public:
     // ---- randomness ----
 
     // Shuffles in place (two or more elements): a 32-bit Mersenne Twister seeded with one
-    // value of the random device, then for i = 1 .. n - 1 element i swaps with an unbiased
-    // draw from 0 .. i.
+    // value of the platform's random device (engine::RandomDevice, fixed by seedRandom),
+    // then for i = 1 .. n - 1 element i swaps with an unbiased draw from 0 .. i.
     template <class T>
     static void MakeRandomVector(std::vector<T>& list);
     static bool randomBool();
@@ -202,16 +203,13 @@ public:
     // A debug overlay of a random colour over the node's collide rectangle, added to parent
     // (the node's parent when null) at z 99999. Every call adds a new overlay.
     static engine::LayerColor* createLayerColor(engine::Node* node, engine::Node* parent, const engine::Size& factor);
-
-    // One value of the platform's random device (what MakeRandomVector seeds from).
-    static uint32_t randomDeviceValue();
 };
 
 template <class T>
 void GameUtils::MakeRandomVector(std::vector<T>& list) {
     const size_t n = list.size();
     if (n < 2) return;
-    std::mt19937 generator(randomDeviceValue());
+    std::mt19937 generator(engine::RandomDevice{}());
     for (size_t i = 1; i < n; ++i) {
         const uint64_t range = static_cast<uint64_t>(i) + 1;
         const uint64_t step = 0xFFFFFFFFull / range;

@@ -1,7 +1,6 @@
 // GameUtils: random draws, the integer lists of the key-value store and the bar list.
 #include <climits>
 #include <cstdlib>
-#include <random>
 
 #include "engine/io/user_default.h"
 #include "play/utils/game_utils.h"
@@ -40,11 +39,6 @@ std::string commaForm(const std::vector<int>& list) {
 }  // namespace
 
 // ---- randomness ----
-
-uint32_t GameUtils::randomDeviceValue() {
-    std::random_device device;
-    return device();
-}
 
 bool GameUtils::randomBool() { return KQUtils::randomInt(2) == 1; }
 

@@ -12,6 +12,7 @@
 #include "app/common/common.h"
 #include "app/config/message_template.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
 #include "engine/base/random.h"
 #include "engine/base/ref.h"
@@ -504,17 +505,18 @@ TEST_F(GameUtilsTest, ParticleSoundKeys) {
     };
     for (const auto& k : keys) EXPECT_EQ(ParticleSystemQuadEx::soundKeyForFile(k.first), k.second) << k.first;
 
-    ParticleSystemQuadEx* quiet = ParticleSystemQuadEx::create("particles/twinkle.plist", true);
-    ASSERT_NE(quiet, nullptr);
-    EXPECT_EQ(engine::AudioEngine::getPlayingAudioCount(), 0);  // no "Effect:twinkle" row
+    engine::clearSoundLog();
+    ASSERT_NE(ParticleSystemQuadEx::create("particles/twinkle.plist", true), nullptr);  // no such row
     engine::FileUtils::getInstance()->addSearchPath(std::string(KQ_ASSETS) + "/particles/");
     ASSERT_NE(ParticleSystemQuadEx::create("star.plist", true), nullptr);  // no folder: no key
-    EXPECT_EQ(engine::AudioEngine::getPlayingAudioCount(), 0);
     ASSERT_NE(ParticleSystemQuadEx::create("particles/star.plist", false), nullptr);
-    EXPECT_EQ(engine::AudioEngine::getPlayingAudioCount(), 0);
+    EXPECT_TRUE(engine::soundLog().empty());
     ASSERT_NE(ParticleSystemQuadEx::create("particles/star.plist", true), nullptr);
-    EXPECT_TRUE(Common::sound.isPlaying("Effect:star"));
     EXPECT_EQ(ParticleSystemQuadEx::create("particles/none.plist", true), nullptr);
+    const auto log = engine::soundLog();
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].key, "Effect:star");
+    EXPECT_EQ(log[0].file, "sound/Effect_star.mp3");
 }
 
 TEST_F(GameUtilsTest, PlayParticleBesideTheNodeAndInsideIt) {
@@ -622,12 +624,36 @@ TEST_F(GameUtilsTest, MakeRandomVectorPermutesEveryElementType) {
     for (int i = 0; i < 4; ++i) skeletons.push_back(KQSkeletonAnimation::createWithFile("game/skeleton/utils/box", 1));
     expectPermutes(skeletons);
 
+}
+
+TEST_F(GameUtilsTest, MakeRandomVectorDrawsOneDeviceValueAndOnlyForTwoOrMore) {
+    int draws = 0;
+    engine::RandomDevice::setSource([&] {
+        ++draws;
+        return 12345u;
+    });
     std::vector<int> none;
     GameUtils::MakeRandomVector(none);
-    EXPECT_TRUE(none.empty());
     std::vector<std::string> one{"only"};
     GameUtils::MakeRandomVector(one);
     EXPECT_EQ(one, std::vector<std::string>{"only"});
+    EXPECT_EQ(draws, 0);
+
+    // One seed value, so the same device value gives the same shuffle.
+    std::vector<int> a{1, 2, 3, 4, 5, 6, 7, 8}, b = a;
+    GameUtils::MakeRandomVector(a);
+    EXPECT_EQ(draws, 1);
+    GameUtils::MakeRandomVector(b);
+    EXPECT_EQ(a, b);
+    engine::RandomDevice::setSource(nullptr);
+
+    // A seeded run repeats its shuffles.
+    engine::seedRandom(99);
+    std::vector<int> c{1, 2, 3, 4, 5, 6, 7, 8}, d = c;
+    GameUtils::MakeRandomVector(c);
+    engine::seedRandom(99);
+    GameUtils::MakeRandomVector(d);
+    EXPECT_EQ(c, d);
 }
 
 TEST_F(GameUtilsTest, MakeRandomVectorReachesEveryPositionAboutEqually) {
