@@ -534,6 +534,147 @@ TEST(ActionTimeline, ACallbackMayStopAndReleaseTheTimeline) {
     EXPECT_EQ(Action::aliveCount(), 0);  // gone once the step returned
 }
 
+// --- the last-frame callback
+
+// Steps one frame at a time and returns the step numbers (from 1) at which the last-frame
+// callback ran, with the x the node showed then.
+std::vector<std::pair<int, float>> lastFrameCalls(ActionTimeline* action, Node* node, int frames, float dt = kFrame) {
+    std::vector<std::pair<int, float>> calls;
+    int at = 0;
+    action->setLastFrameCallFunc([&] { calls.emplace_back(at, node->getPosition().x); });
+    for (at = 1; at <= frames; ++at) action->step(dt);
+    action->clearLastFrameCallFunc();
+    return calls;
+}
+
+TEST(ActionTimeline, LastFrameCallbackRunsOncePerReachOfTheEndFrame) {
+    using Calls = std::vector<std::pair<int, float>>;
+    RefPtr<Node> node = makeNode(1);
+    RefPtr<ActionTimeline> action = makeAction();
+    action->startWithTarget(node);
+
+    action->gotoFrameAndPlay(0, false);
+    EXPECT_EQ(lastFrameCalls(action, node, 80), (Calls{{60, 60.0f}})) << "once, with the end frame shown";
+    action->gotoFrameAndPlay(50, false);
+    EXPECT_EQ(lastFrameCalls(action, node, 20), (Calls{{10, 60.0f}})) << "a replay reaches the end again";
+
+    // A pass shows frames 0..60 for one interval each, so the end comes every 61 steps.
+    action->gotoFrameAndPlay(0, true);
+    EXPECT_EQ(lastFrameCalls(action, node, 200), (Calls{{60, 60.0f}, {121, 60.0f}, {182, 60.0f}}));
+    // A step that jumps over the end frame still ends its pass with it.
+    action->gotoFrameAndPlay(0, true);
+    EXPECT_EQ(lastFrameCalls(action, node, 3, 25 * kFrame), (Calls{{3, 60.0f}}));
+    // A one-frame loop: a pass a step.
+    action->gotoFrameAndPlay(20, 20, true);
+    EXPECT_EQ(lastFrameCalls(action, node, 3), (Calls{{1, 20.0f}, {2, 20.0f}, {3, 20.0f}}));
+    // A huge delta ends at most the pass in progress and the one it lands in.
+    action->gotoFrameAndPlay(0, true);
+    EXPECT_LE(lastFrameCalls(action, node, 1, 1000.0f).size(), 2u);
+
+    // Jumps onto the end frame are no play reaching it.
+    int jumps = 0;
+    action->setLastFrameCallFunc([&] { ++jumps; });
+    action->gotoFrameAndPause(60);
+    action->gotoFrameAndPlay(0, 60, false);
+    action->setCurrentFrame(60);
+    EXPECT_EQ(jumps, 0);
+    // The callback travels with a clone; cleared, it is gone.
+    RefPtr<ActionTimeline> copy(action->clone());
+    copy->gotoFrameAndPlay(58, false);
+    stepFrames(copy, 5);
+    EXPECT_EQ(jumps, 1);
+    copy->clearLastFrameCallFunc();
+    copy->gotoFrameAndPlay(58, false);
+    stepFrames(copy, 5);
+    EXPECT_EQ(jumps, 1);
+}
+
+TEST(ActionTimeline, LastFrameCallbackNeverRunsAfterAStopOrAPause) {
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    director->step(kFrame);
+    RefPtr<Node> node = makeNode(1);
+    scene->addChild(node);
+    int calls = 0;
+    struct Case {
+        const char* name;
+        bool loop;
+        int framesBefore;  // frames played before the play is stopped or paused
+        bool pause;
+        int expected;
+    } cases[] = {
+        {"stopped before the end", false, 30, false, 0},
+        {"paused on the frame before the end", false, 59, true, 0},
+        {"looping, stopped after one pass", true, 70, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        RefPtr<ActionTimeline> action = makeAction();
+        action->setLastFrameCallFunc([&] { ++calls; });
+        node->runAction(action);
+        action->gotoFrameAndPlay(0, c.loop);
+        for (int i = 0; i < c.framesBefore; ++i) director->step(kFrame);
+        if (c.pause) action->pause();
+        else node->stopAction(action);
+        for (int i = 0; i < 200; ++i) director->step(kFrame);
+        EXPECT_EQ(calls, c.expected);
+        node->stopAllActions();
+    }
+}
+
+TEST(ActionTimeline, LastFrameCallbackMayReplayStopOrReleaseTheTimeline) {
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    director->runWithScene(scene);
+    director->step(kFrame);
+    RefPtr<Node> node = makeNode(1);
+    scene->addChild(node);
+
+    // Replaying a range: the wrap of the pass is given up, the new play goes on and ends once.
+    RefPtr<ActionTimeline> action = makeAction();
+    int calls = 0;
+    action->setLastFrameCallFunc([&] {
+        if (++calls == 1) action->gotoFrameAndPlay(5, 10, false);
+    });
+    node->runAction(action);
+    action->gotoFrameAndPlay(0, true);
+    for (int i = 0; i < 59; ++i) director->step(kFrame);
+    director->step(3 * kFrame);  // the end frame, then the wrap the callback cancels
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(action->getCurrentFrame(), 5);
+    EXPECT_NEAR(node->getPosition().x, 5, 1e-3f);
+    for (int i = 0; i < 20; ++i) director->step(kFrame);
+    EXPECT_EQ(calls, 2);
+    EXPECT_NEAR(node->getPosition().x, 10, 1e-3f);
+    node->stopAllActions();
+
+    // Removed from its runner in the step that ends a pass: the node is left on the end frame.
+    action = makeAction();
+    action->setLastFrameCallFunc([&] { node->stopAction(action); });
+    node->runAction(action);
+    action->gotoFrameAndPlay(0, true);
+    for (int i = 0; i < 59; ++i) director->step(kFrame);
+    director->step(3 * kFrame);
+    EXPECT_NEAR(node->getPosition().x, 60, 1e-3f);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+    action = nullptr;
+
+    // Releasing the last reference from the callback.
+    ActionTimeline* owned = makeAction().get();
+    owned->retain();
+    owned->setLastFrameCallFunc([owned] {
+        owned->clearLastFrameCallFunc();
+        owned->release();
+    });
+    owned->startWithTarget(node);
+    owned->gotoFrameAndPlay(0, true);
+    AutoreleasePool::getInstance()->clear();
+    owned->step(61 * kFrame);
+    EXPECT_EQ(Action::aliveCount(), 0);
+}
+
 TEST(ActionTimeline, StartBindsTimelinesToTaggedNodesBelowTheTarget) {
     RefPtr<Node> root = makeNode(0);
     RefPtr<Node> child = makeNode(7);

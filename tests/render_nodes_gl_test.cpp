@@ -230,3 +230,45 @@ TEST(RenderNodesGL, RenderTextureReadsBackTopFirstPremultipliedAndTakesItsAdditi
     EXPECT_TRUE(rt->getSprite()->isFlippedY());
     for (Image* i : {image, existing, cleared, replaced, green}) i->release();
 }
+
+TEST(RenderNodesGL, RenderTextureAndViewportPushesKeepTheRenderersViewportTrue) {
+    ASSERT_NE(kqtest::makeGLContext(16, 16), nullptr);
+    Renderer* renderer = Renderer::getInstance();
+    renderer->setViewport(2, 3, 12, 10);
+    auto glViewport = [] {
+        GLint v[4] = {0, 0, 0, 0};
+        glGetIntegerv(GL_VIEWPORT, v);
+        return Rect(static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2]), static_cast<float>(v[3]));
+    };
+
+    // What a command drawn into the render texture sees, on both sides.
+    Rect insideRenderer, insideGL;
+    CustomCommand probe;
+    probe.init(0);
+    probe.func = [&] {
+        insideRenderer = renderer->getViewport();
+        insideGL = glViewport();
+    };
+    RenderTexture* rt = RenderTexture::create(4, 4);
+    ASSERT_NE(rt, nullptr);
+    rt->begin();
+    renderer->addCommand(&probe);
+    rt->end();
+    EXPECT_EQ(insideRenderer, Rect(0, 0, 4, 4));
+    EXPECT_EQ(insideGL, Rect(0, 0, 4, 4));
+    EXPECT_EQ(renderer->getViewport(), Rect(2, 3, 12, 10));
+    EXPECT_EQ(glViewport(), Rect(2, 3, 12, 10));
+
+    // A keeping push brings back what was in force, whatever changed it meanwhile.
+    renderer->pushViewport();
+    renderer->setViewport(0, 0, 1, 1);
+    renderer->popViewport();
+    EXPECT_EQ(renderer->getViewport(), Rect(2, 3, 12, 10));
+    EXPECT_EQ(glViewport(), Rect(2, 3, 12, 10));
+
+    kqtest::LogCapture log;
+    renderer->popViewport();
+    EXPECT_TRUE(log.contains("popViewport without a pushViewport", "engine"));
+    EXPECT_EQ(renderer->getViewport(), Rect(2, 3, 12, 10));
+    renderer->setViewport(0, 0, 16, 16);
+}

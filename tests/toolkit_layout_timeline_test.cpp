@@ -581,6 +581,31 @@ TEST_F(TimelinePlayTest, FrameEventsReachTheHookSetInTheCallback) {
     EXPECT_EQ(events, (std::vector<std::string>{"ding"}));
 }
 
+TEST_F(TimelinePlayTest, LastFrameCallbackSetInTheCallbackPlaysTheNextAnimation) {
+    Node* panel = layout->getSubNode("panel");  // x: 300 at frame 0, 400 at 30, 300 at 60
+    std::vector<std::string> ends;
+    layout->playAnimation("intro", true, true, nullptr, [&](KQActionTimeline* intro) {
+        intro->setLastFrameCallFunc([&] {
+            ends.push_back("intro");
+            layout->playAnimation("outro", true, false, nullptr, [&](KQActionTimeline* outro) {
+                outro->setLastFrameCallFunc([&] { ends.push_back("outro"); });
+            });
+        });
+    });
+    steps(29);
+    // One step over the end of the looping intro: its wrap to frame 0 must not undo the outro.
+    Director::getInstance()->step(3 * kFrame);
+    EXPECT_EQ(ends, (std::vector<std::string>{"intro"}));
+    EXPECT_NEAR(panel->getPositionX(), 400, kEps);
+    EXPECT_EQ(layout->getNumberOfRunningActions(), 1u);
+    steps(15);
+    EXPECT_NEAR(panel->getPositionX(), 350, kEps);
+    steps(20);
+    EXPECT_EQ(ends, (std::vector<std::string>{"intro", "outro"}));
+    EXPECT_NEAR(panel->getPositionX(), 300, kEps);
+    EXPECT_EQ(layout->getActionByTag(kTag), nullptr);
+}
+
 TEST_F(TimelinePlayTest, ANodeRemovedDuringAPlayIsKeptUntilThePlayEnds) {
     RefPtr<Node> panel = layout->getSubNode("panel");
     layout->playAnimation("intro", true, false, nullptr, nullptr);

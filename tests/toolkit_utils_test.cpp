@@ -17,6 +17,7 @@
 #include "support/gestures.h"
 #include "support/kq_hosts.h"
 #include "support/test_support.h"
+#include "toolkit/touch/kq_utils_particle.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::Vec2;

@@ -1,8 +1,8 @@
 #pragma once
-// Common: the app shell's shared static functions. One class spread over several folders:
-// each subsystem declares its part here and defines it in its own files (the banner and
-// interstitial shortcuts: app/host; the sound controller: app/sound; the scene names:
-// app/loading).
+// Common: the app shell's shared static functions, defined beside this header one file per
+// concern (common_ads.cpp: the banner and interstitial shortcuts over app/host;
+// common_sound.cpp: the keyed sound controller of app/sound; common_game_name.cpp: the
+// scene names).
 #include <map>
 #include <string>
 
@@ -13,7 +13,7 @@
 
 class Common {
 public:
-    // ---- Banner and interstitials (app/host) ----
+    // ---- Banner and interstitials (common_ads.cpp) ----
     // The banner's size in design units (banner type '5').
     static engine::Size getAdsSize();
     // The banner at the top (y -1) or the bottom (y -2) of the screen.
@@ -23,13 +23,13 @@ public:
     static void showChartBoost(int location, bool force, bool force2);
     static void showChartBoostOnPlayButton();
 
-    // ---- Sounds by key (app/sound) ----
+    // ---- Sounds by key (common_sound.cpp) ----
     // The keyed sound controller; built at static initialisation, lives until the process ends.
     static RHAudioControllerT<SoundTemplate> sound;
     // Preloads every row of the "Common" section, in key order.
     static void loadCommonEffect();
 
-    // ---- Scene names (app/loading) ----
+    // ---- Scene names (common_game_name.cpp) ----
     // The scene's name; a number without one gives "P" and the number in three digits.
     static std::string getGameName(GameNumber number);
     // The number named exactly name; otherwise the integer after its first character (a

@@ -30,17 +30,19 @@ void KQUtils::showAds(const char* adId, char type, float x, float y, float w, fl
     int offsetY = T::pixel(design2RuntimeH(static_cast<float>(T::pixel(offset.y))));
     std::string text = T::format("%c,%d,%d,%d,%d,%s,%d,%d", type, T::pixel(x), T::pixel(y), T::pixel(w), T::pixel(h),
                                  adId ? adId : "", offsetX, offsetY);
-    callaction_void(12, text.c_str());
+    callaction_void(KQHostActionShowBanner, text.c_str());
 }
 
-void KQUtils::hideAds() { callaction_void(13, ""); }
+void KQUtils::hideAds() { callaction_void(KQHostActionHideBanner, ""); }
 
-bool KQUtils::isAdsVisible() { return KQHostAnswer::isYes(callaction_retstr(36, "")); }
+bool KQUtils::isAdsVisible() { return KQHostAnswer::isYes(callaction_retstr(KQHostActionIsAdsVisible, "")); }
 
-bool KQUtils::isAdsReallyVisible() { return KQHostAnswer::isYes(callaction_retstr(57, "")); }
+bool KQUtils::isAdsReallyVisible() {
+    return KQHostAnswer::isYes(callaction_retstr(KQHostActionIsAdsReallyVisible, ""));
+}
 
 engine::Size KQUtils::getAdsSize(char type) {
-    std::string answer = callaction_retstr(102, std::string(1, type).c_str());
+    std::string answer = callaction_retstr(KQHostActionAdsSize, std::string(1, type).c_str());
     engine::Size pixels;
     if (!KQHostAnswer::readBracedPair(answer, pixels)) return engine::Size();
     return engine::Size(runtime2DesignW(pixels.width), runtime2DesignH(pixels.height));
@@ -53,15 +55,15 @@ void KQUtils::setAdsDisabled(bool disabled) { s_adsDisabled = disabled; }
 bool KQUtils::isAdsDisabled() { return s_adsDisabled; }
 
 void KQUtils::prepareAdsFullScreen(const char* id) {
-    if (!s_adsDisabled) callaction_void(41, id);
+    if (!s_adsDisabled) callaction_void(KQHostActionPrepareAdsFullScreen, id);
 }
 
 void KQUtils::showAdsFullScreen() {
-    if (!s_adsDisabled) callaction_void(42, "");
+    if (!s_adsDisabled) callaction_void(KQHostActionShowAdsFullScreen, "");
 }
 
 void KQUtils::showChartboost(int location) {
-    if (!s_adsDisabled) callaction_void(31, std::to_string(location).c_str());
+    if (!s_adsDisabled) callaction_void(KQHostActionInterstitial, std::to_string(location).c_str());
 }
 
 void KQUtils::showChartboost(int every, bool force, bool force2, int location) {
@@ -95,10 +97,10 @@ void KQUtils::showChartboostOnPlayButton(bool /*flag*/, bool force, bool force2,
     }
 }
 
-void KQUtils::setChartboostParentControlEnabled() { callaction_void(97, ""); }
+void KQUtils::setChartboostParentControlEnabled() { callaction_void(KQHostActionChartboostParentControl, ""); }
 
-void KQUtils::showOfferwall() { callaction_void(92, ""); }
+void KQUtils::showOfferwall() { callaction_void(KQHostActionShowOfferwall, ""); }
 
-bool KQUtils::isOfferwallReady() { return KQHostAnswer::isOne(callaction_retstr(93, "")); }
+bool KQUtils::isOfferwallReady() { return KQHostAnswer::isOne(callaction_retstr(KQHostActionIsOfferwallReady, "")); }
 
-void KQUtils::checkOfferwallRewardOnStartup() { callaction_void(96, ""); }
+void KQUtils::checkOfferwallRewardOnStartup() { callaction_void(KQHostActionCheckOfferwallRewardOnStartup, ""); }

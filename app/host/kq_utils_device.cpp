@@ -29,20 +29,26 @@ bool keptTest(int& cache, bool (*test)(const std::string&)) {
 }  // namespace
 
 std::string KQUtils::getDeviceType() {
-    if (s_deviceType.empty()) s_deviceType = callaction_retstr(33, "");
+    if (s_deviceType.empty()) s_deviceType = callaction_retstr(KQHostActionDeviceType, "");
     return s_deviceType;
 }
 
 std::string KQUtils::getPlatformStoreName() {
-    if (s_storeName.empty()) s_storeName = callaction_retstr(78, "");
+    if (s_storeName.empty()) s_storeName = callaction_retstr(KQHostActionPlatformStoreName, "");
     return s_storeName;
 }
 
-bool KQUtils::isNetworkAvailable() { return KQHostAnswer::isYes(callaction_retstr(64, "")); }
+bool KQUtils::isNetworkAvailable() {
+    return KQHostAnswer::isYes(callaction_retstr(KQHostActionIsNetworkAvailable, ""));
+}
 
-bool KQUtils::isWifiNetworkAvailable() { return KQHostAnswer::isYes(callaction_retstr(104, "")); }
+bool KQUtils::isWifiNetworkAvailable() {
+    return KQHostAnswer::isYes(callaction_retstr(KQHostActionIsWifiNetworkAvailable, ""));
+}
 
-int64_t KQUtils::getSystemUptime() { return KQHostAnswer::readInteger(callaction_retstr(80, "")); }
+int64_t KQUtils::getSystemUptime() {
+    return KQHostAnswer::readInteger(callaction_retstr(KQHostActionSystemUptime, ""));
+}
 
 bool KQUtils::isIPhone5() {
     return keptTest(s_isIPhone5, [](const std::string& t) { return t == "iPhone5"; });

@@ -1,12 +1,14 @@
 #pragma once
 // KQUtils, the host's part: the host channel with its native entry and timers, the bridge's
-// start, and the catalogue of numbered host actions (defined in app/host/). KQUtils is a
-// namespace that each subsystem extends from a header of its own.
+// start, and the operations behind the numbered host actions (named in kq_host_actions.h,
+// defined in app/host/). KQUtils is a namespace that each subsystem extends from a header
+// of its own.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/host/kq_host_actions.h"
 #include "engine/math/geometry.h"
 #include "engine/math/vec.h"
 #include "toolkit/utils/kq_utils.h"

@@ -62,7 +62,7 @@ void Splash::onCreateNextScene(float) {
 void Splash::onGotoNextScene(float) {
     if (!_nextScene) return;
     engine::Director::getInstance()->replaceScene(_nextScene);
-    KQUtils::callaction_void(14, "");
+    KQUtils::callaction_void(KQHostActionStartUpFinished, "");
     _nextScene->release();
     _nextScene = nullptr;
 }

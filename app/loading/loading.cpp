@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/common/common.h"
+#include "app/common/kq_back_key.h"
 #include "app/host/kq_utils_host.h"
 #include "app/loading/loading_links.h"
 #include "app/sound/kq_audio.h"
@@ -18,7 +19,6 @@
 #include "engine/scene/scene.h"
 #include "engine/scene/transition.h"
 #include "engine/skeleton/skeleton_animation.h"
-#include "play/dialog/rh_toolbar.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
 #include "toolkit/utils/kq_utils.h"
 #include "toolkit/utils/kq_utils_capture.h"
@@ -96,7 +96,7 @@ void Loading::gotoPhase(GameNumber number, void* data, Phase phase) {
         engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s %d", __func__, "switching as mode 2, not mode",
                      s_loadingType);
     s_isLoading = true;
-    RHToolbar::setBackKeyEnabled(false);
+    KQBackKey::setEnabled(false);
     Loading* layer = create(number, data, phase);
     engine::Scene* scene = engine::Scene::create();
     if (layer) scene->addChild(layer);
@@ -169,13 +169,13 @@ bool Loading::init(GameNumber number, void* data, Phase phase) {
     setTouchSwallowsTouches(true);
     setCustomizeTouchRect(engine::Rect(0, 0, win.width, win.height), false);
 
-    _loadingType = getLoadingType(number);
-    bool withLayout = _loadingType != LOADING_TYPE_NONE;
-    if (_loadingType == LOADING_TYPE_NONE && number == kHomeGameNumber) {
+    _loadingLayoutType = getLoadingType(number);
+    bool withLayout = _loadingLayoutType != LOADING_TYPE_NONE;
+    if (_loadingLayoutType == LOADING_TYPE_NONE && number == kHomeGameNumber) {
         GameSaveData* state = GameSaveData::getInstance();
         GameNumber last = state->getGameLoading();
         state->setGameLoading(-1);
-        _loadingType = isGameOut(last) ? getMiniGameLoadingType(last) : LOADING_TYPE_1;
+        _loadingLayoutType = isGameOut(last) ? getMiniGameLoadingType(last) : LOADING_TYPE_1;
         withLayout = true;
     }
     if (withLayout) buildLayout();
@@ -184,13 +184,13 @@ bool Loading::init(GameNumber number, void* data, Phase phase) {
 
 void Loading::buildLayout() {
     engine::Size win = engine::Director::getInstance()->getWinSize();
-    if (_loadingType == LOADING_TYPE_BLACK) {
+    if (_loadingLayoutType == LOADING_TYPE_BLACK) {
         _colorLayer = engine::LayerColor::create(engine::Color4B(0, 0, 0, 255));
         addChild(_colorLayer);
         return;
     }
     auto create = LoadingLinks::get().createLayout;
-    std::string file = getLoadingLayoutFile(_loadingType);
+    std::string file = getLoadingLayoutFile(_loadingLayoutType);
     _layout = create ? create(file) : nullptr;
     if (!_layout) {
         engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s %s", __func__, "no loading layout from", file.c_str());
@@ -200,7 +200,7 @@ void Loading::buildLayout() {
     _layout->setAnchorPoint(engine::Vec2(0.5f, 0));
     _layout->setPosition(win.width * 0.5f, 0);
     addChild(_layout);
-    if (_loadingType == LOADING_TYPE_2) {
+    if (_loadingLayoutType == LOADING_TYPE_2) {
         engine::Node* things = findNamed(_layout, "things");
         auto* skeleton = dynamic_cast<engine::skel::SkeletonAnimation*>(
             things ? things->getChildByName("ani_loading") : nullptr);
@@ -221,7 +221,7 @@ void Loading::onEnterTransitionDidFinish() {
         }
         state->setIsBackGame(false);
     }
-    if (_loadingType != LOADING_TYPE_3) {
+    if (_loadingLayoutType != LOADING_TYPE_3) {
         startWork();
         return;
     }
@@ -310,7 +310,7 @@ void Loading::buildAndShowNextScene() {
 
 void Loading::showNextScene() {
     s_isLoading = false;
-    RHToolbar::setBackKeyEnabled(true);
+    KQBackKey::setEnabled(true);
     engine::Scene* scene = engine::Scene::create();
     if (_nextSceneNode) scene->addChild(_nextSceneNode);
     engine::Director::getInstance()->replaceSceneWithFade(scene, kFadeSeconds, kFadeColor);

@@ -90,7 +90,7 @@ public:
     // ---- inspection ----
     GameNumber getGameNumber() const { return _gameNumber; }
     void* getData() const { return _data; }
-    int getLoadingLayoutType() const { return _loadingType; }
+    int getLoadingLayoutType() const { return _loadingLayoutType; }
     engine::Node* getLayout() const { return _layout; }
     engine::LayerColor* getColorLayer() const { return _colorLayer; }
     int64_t getStartTime() const { return _startTime; }
@@ -118,7 +118,7 @@ private:
     engine::EventListenerCustom* _startListener = nullptr;     // retained while installed
     engine::EventListenerCustom* _completeListener = nullptr;  // retained while installed
     engine::Node* _layout = nullptr;                           // a child of this layer
-    int _loadingType = LOADING_TYPE_NONE;
+    int _loadingLayoutType = LOADING_TYPE_NONE;
     engine::LayerColor* _colorLayer = nullptr;  // a child of this layer, type 3 only
     // Set when the next scene is built: later completions and ticks build nothing.
     bool _nextSceneBuilt = false;

@@ -10,6 +10,7 @@
 #include "engine/audio/sound_log.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scheduler.h"
+#include "toolkit/utils/kq_utils.h"
 
 namespace {
 
@@ -277,14 +278,7 @@ ConParam* RHAudioControllerT<T>::getFreeConParam(const std::string& key) {
 
 template <class T>
 void RHAudioControllerT<T>::split(const std::string& text, const std::string& separator, std::vector<std::string>& out) {
-    if (separator.empty()) {
-        out.push_back(text);
-        return;
-    }
-    size_t start = 0;
-    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size())
-        out.push_back(text.substr(start, at - start));
-    out.push_back(text.substr(start));
+    KQUtils::splitBySeparator(text, separator, out);
 }
 
 template <class T>

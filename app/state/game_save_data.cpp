@@ -5,6 +5,7 @@
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/io/user_default.h"
+#include "toolkit/utils/kq_utils.h"
 
 namespace {
 
@@ -136,17 +137,7 @@ void GameSaveData::initNewCloths() {
 }
 
 void GameSaveData::split(const std::string& text, const std::string& separator, std::vector<std::string>& out) {
-    // An empty separator would match everywhere and never advance.
-    if (separator.empty()) {
-        out.push_back(text);
-        return;
-    }
-    size_t start = 0;
-    for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
-        out.push_back(text.substr(start, at - start));
-        start = at + separator.size();
-    }
-    out.push_back(text.substr(start));
+    KQUtils::splitBySeparator(text, separator, out);
 }
 
 int GameSaveData::getCurDayInt() {

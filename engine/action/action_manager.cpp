@@ -162,6 +162,14 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
     return n;
 }
 
+bool ActionManager::isRunning(const Action* action, const Node* target) const {
+    Element* e = action ? element(target) : nullptr;
+    if (!e) return false;
+    for (auto* list : {&e->actions, &e->incoming})
+        if (std::find(list->begin(), list->end(), action) != list->end()) return true;
+    return false;
+}
+
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
     for (auto& e : _elements)

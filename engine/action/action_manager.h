@@ -28,6 +28,8 @@ public:
     void removeAllActions();
     Action* getActionByTag(int tag, const Node* target) const;
     size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    // Whether action runs on target here (added and not removed since).
+    bool isRunning(const Action* action, const Node* target) const;
     size_t getNumberOfRunningActions() const;
     void pauseTarget(Node* target);
     void resumeTarget(Node* target);

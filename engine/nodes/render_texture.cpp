@@ -97,20 +97,18 @@ void RenderTexture::onBegin() {
     renderer->pushMatrix(MatrixStack::Projection);
     renderer->loadMatrix(MatrixStack::Projection,
                          Mat4::orthographic(0, static_cast<float>(_width), 0, static_cast<float>(_height), -1024, 1024));
-    if (!Renderer::hasGL()) return;
-    glGetIntegerv(GL_VIEWPORT, _oldViewport);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
-    glViewport(0, 0, _width, _height);
+    if (Renderer::hasGL()) {
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    }
+    renderer->pushViewport(0, 0, _width, _height);
 }
 
 void RenderTexture::onEnd() {
     Renderer* renderer = Renderer::getInstance();
     renderer->flush();
-    if (Renderer::hasGL()) {
-        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFbo));
-        glViewport(_oldViewport[0], _oldViewport[1], _oldViewport[2], _oldViewport[3]);
-    }
+    if (Renderer::hasGL()) glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFbo));
+    renderer->popViewport();
     renderer->popMatrix(MatrixStack::Projection);
 }
 

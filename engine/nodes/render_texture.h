@@ -80,7 +80,6 @@ protected:
     GLuint _depthRb = 0;
     GLuint _depthFormat = 0;
     GLint _oldFbo = 0;
-    GLint _oldViewport[4] = {0, 0, 0, 0};
     bool _queued = true;
     Color4F _clearColor{0, 0, 0, 0};
     Color4F _pendingClearColor;

@@ -287,6 +287,23 @@ void Renderer::restoreViewport() {
                static_cast<GLsizei>(_viewport.size.width), static_cast<GLsizei>(_viewport.size.height));
 }
 
+void Renderer::pushViewport(int x, int y, int w, int h) {
+    _viewportStack.push_back(_viewport);
+    setViewport(x, y, w, h);
+}
+
+void Renderer::pushViewport() { _viewportStack.push_back(_viewport); }
+
+void Renderer::popViewport() {
+    if (_viewportStack.empty()) {
+        logf(LogLevel::Warn, "engine", "Renderer: popViewport without a pushViewport");
+        return;
+    }
+    _viewport = _viewportStack.back();
+    _viewportStack.pop_back();
+    restoreViewport();
+}
+
 void Renderer::clear() {
     if (!hasGL()) return;
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);

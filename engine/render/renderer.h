@@ -69,10 +69,17 @@ public:
     const Mat4& getMatrix(MatrixStack which) const;
     void resetMatrixStacks();
 
-    // The screen's viewport in pixels (captures and clips restore it).
+    // The viewport in force, in pixels of the bound framebuffer; every change of it goes
+    // through the renderer, so getViewport() always tells what GL draws into.
     void setViewport(int x, int y, int w, int h);
     const Rect& getViewport() const { return _viewport; }
     void restoreViewport();
+    // Saves the viewport in force and sets another (render textures), or keeps it (clips
+    // whose content may change it); popViewport puts the saved one back. A pop without a
+    // push is ignored with a log line.
+    void pushViewport(int x, int y, int w, int h);
+    void pushViewport();
+    void popViewport();
 
     void setClearColor(const Color4F& color) { _clearColor = color; }
     const Color4F& getClearColor() const { return _clearColor; }
@@ -113,6 +120,7 @@ private:
     std::vector<Mat4> _projection{Mat4()};
     std::vector<Mat4> _modelView{Mat4()};
     Rect _viewport;
+    std::vector<Rect> _viewportStack;
     Color4F _clearColor{0, 0, 0, 1};
 };
 

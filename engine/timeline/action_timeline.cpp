@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/action/action_manager.h"
 #include "engine/base/log.h"
 #include "engine/scene/node.h"
 
@@ -90,7 +91,25 @@ int ActionTimeline::frameAtTime() const {
 
 void ActionTimeline::jumpTo(int frameIndex) {
     ++_generation;
+    _lastFrameReached = false;
     gotoTimelines(frameIndex);
+}
+
+bool ActionTimeline::reachLastFrame() {
+    if (_lastFrameReached) return true;
+    _lastFrameReached = true;
+    if (!_lastFrameCallback) return true;
+    Node* target = getTarget();
+    ActionManager* manager = target ? target->getActionManager() : nullptr;
+    // Only a play that its target's manager runs can be removed from it (one inside a
+    // sequence is run by the sequence).
+    const bool managed = manager && manager->isRunning(this, target);
+    const unsigned generation = _generation;
+    const unsigned stops = _stops;
+    LastFrameCallback callback = _lastFrameCallback;  // it may replace or clear itself
+    callback();
+    if (generation != _generation || stops != _stops || !_playing) return false;
+    return !managed || manager->isRunning(this, target);
 }
 
 bool ActionTimeline::stepTimelines(int frameIndex) {
@@ -126,14 +145,15 @@ void ActionTimeline::step(float delta) {
         if (frames >= _endFrame) {
             _time = _endFrame * kFrameInterval;
             _playing = false;
-            stepTimelines(_endFrame);
+            if (stepTimelines(_endFrame)) reachLastFrame();
             return;
         }
         stepTimelines(frameAtTime());
         return;
     }
     if (frames < _endFrame + 1) {
-        stepTimelines(frameAtTime());
+        const int frame = frameAtTime();
+        if (stepTimelines(frame) && frame == _endFrame) reachLastFrame();
         return;
     }
     // Finish the pass, then go on from the start frame with the time left over; whole passes
@@ -143,10 +163,18 @@ void ActionTimeline::step(float delta) {
     double over = std::fmod(_time - passEnd, period);
     if (!(over > 0)) over = 0;
     if (!stepTimelines(_endFrame)) return;
+    if (!reachLastFrame()) return;
     _time = _startFrame * kFrameInterval + over;
+    _lastFrameReached = false;
     if (!gotoTimelines(_startFrame)) return;
     int frame = frameAtTime();
-    if (frame != _startFrame) stepTimelines(frame);
+    if (frame == _startFrame) return;
+    if (stepTimelines(frame) && frame == _endFrame) reachLastFrame();
+}
+
+void ActionTimeline::stop() {
+    ++_stops;
+    Action::stop();
 }
 
 // --- timelines
@@ -246,6 +274,7 @@ void ActionTimeline::cloneContentsInto(ActionTimeline* clone) const {
     clone->setTimeSpeed(_timeSpeed);
     for (Timeline* timeline : _timelineList) clone->addTimeline(timeline->clone());
     for (const auto& entry : _animationInfos) clone->addAnimationInfo(entry.second);
+    clone->setLastFrameCallFunc(_lastFrameCallback);
 }
 
 ActionTimeline* ActionTimeline::clone() const {

@@ -22,6 +22,7 @@ struct AnimationInfo {
 class ActionTimeline : public Action {
 public:
     using FrameEventCallback = std::function<void(Frame*)>;
+    using LastFrameCallback = std::function<void()>;
 
     static ActionTimeline* create();
     virtual bool init();
@@ -78,13 +79,19 @@ public:
     void clearFrameEventCallFunc() { _frameEventCallback = nullptr; }
     void emitFrameEvent(Frame* frame);
 
+    // --- last frame: called once each time the play reaches its end frame (once per pass of a
+    // looping play), after that frame is shown; never by a jump, never after a stop. It may
+    // stop, replay or release the timeline: the step in progress then ends.
+    void setLastFrameCallFunc(LastFrameCallback callback) { _lastFrameCallback = std::move(callback); }
+    void clearLastFrameCallFunc() { _lastFrameCallback = nullptr; }
+
     // Calls fn for target and every node below it (depth first, children in order) whose action
     // tag is not 0 and has timelines here.
     void foreachNodeWithTimelines(Node* target, const std::function<void(Node*, const Vector<Timeline>&)>& fn);
 
     // --- Action
-    // Same duration, time speed, a clone of every timeline and every animation info; the play
-    // head at frame 0 and no frame-event callback.
+    // Same duration, time speed, a clone of every timeline and every animation info, and the
+    // last-frame callback; the play head at frame 0 and no frame-event callback.
     ActionTimeline* clone() const override;
     ActionTimeline* reverse() const override;
     // Binds each timeline to the node of its action tag below target (target included).
@@ -92,6 +99,7 @@ public:
     // Never done: the timeline stays on its runner until it is stopped.
     bool isDone() const override;
     void step(float delta) override;
+    void stop() override;
 
 protected:
     // A node's action tag: by default its user-data value.
@@ -109,6 +117,9 @@ private:
     bool stepTimelines(int frameIndex);
     bool gotoTimelines(int frameIndex);
     void jumpTo(int frameIndex);
+    // Calls the last-frame callback once for the pass in progress; false when the callback
+    // moved the play head, paused, stopped or removed the play, so the step must end.
+    bool reachLastFrame();
 
     int _duration = 0;
     float _timeSpeed = 1.0f;
@@ -120,11 +131,15 @@ private:
     bool _playing = false;
     // Bumped by every jump so that stepping stops when a callback moved the play head.
     unsigned _generation = 0;
+    unsigned _stops = 0;
+    // The last-frame callback ran in the pass in progress.
+    bool _lastFrameReached = false;
 
     std::map<int, Vector<Timeline>> _timelineMap;
     Vector<Timeline> _timelineList;
     std::map<std::string, AnimationInfo> _animationInfos;
     FrameEventCallback _frameEventCallback;
+    LastFrameCallback _lastFrameCallback;
 };
 
 }  // namespace engine::timeline

@@ -20,7 +20,6 @@ constexpr int64_t kNoKeyYet = std::numeric_limits<int64_t>::min();
 bool tooSoon(int64_t last, int64_t now) { return last != kNoKeyYet && now - last <= RHToolbar::kKeyIntervalMs; }
 }  // namespace
 
-bool RHToolbar::s_backKeyEnabled = true;
 int64_t RHToolbar::s_keyBackClickedTime = kNoKeyYet;
 int64_t RHToolbar::s_keyMenuClickedTime = kNoKeyYet;
 
@@ -118,7 +117,7 @@ void RHToolbar::onBackKey() {
     KQButton* button = getButtonByTag(kTagClose);
     if (!button) button = getButtonByTag(kTagHome);
     if (!button) button = getButtonByTag(kTagSecondClose);
-    if (!s_backKeyEnabled || (!button && !_onBackKey)) return;
+    if (!isBackKeyEnabled() || (!button && !_onBackKey)) return;
     const int64_t now = KQUtils::millisecond();
     if (tooSoon(s_keyBackClickedTime, now)) return;
     s_keyBackClickedTime = now;

@@ -9,6 +9,8 @@
 #include <functional>
 #include <string>
 
+#include "app/common/kq_back_key.h"
+#include "app/host/kq_host_actions.h"
 #include "engine/event/event.h"
 #include "toolkit/layers/kq_layer.h"
 
@@ -32,7 +34,7 @@ public:
     // A back or menu key this soon (or sooner) after the last accepted one is ignored.
     static constexpr int64_t kKeyIntervalMs = 800;
     // The host's quit prompt, asked for by the menu key.
-    static constexpr int kHostActionQuitPrompt = 16;
+    static constexpr int kHostActionQuitPrompt = KQHostActionQuitPrompt;
 
     static constexpr const char* kDefaultMusicOnFile = "button/music_def_on.png";
     static constexpr const char* kDefaultMusicOffFile = "button/music_def_off.png";
@@ -62,8 +64,8 @@ public:
     void setOnBackKey(const BackKeyCallback& callback) { _onBackKey = callback; }
 
     // Switches the back key of every bar (the loading screen turns it off while it loads).
-    static void setBackKeyEnabled(bool enabled) { s_backKeyEnabled = enabled; }
-    static bool isBackKeyEnabled() { return s_backKeyEnabled; }
+    static void setBackKeyEnabled(bool enabled) { KQBackKey::setEnabled(enabled); }
+    static bool isBackKeyEnabled() { return KQBackKey::isEnabled(); }
 
     // Every button click: 3102 toggles music and effects together; then the click callback.
     virtual void onMenuButtonClick(engine::Node* node, KQTouchEvent* event);
@@ -91,7 +93,6 @@ private:
     void onBackKey();
     void onMenuKey();
 
-    static bool s_backKeyEnabled;
     // Engine milliseconds of the last accepted back and menu keys, shared by every bar.
     static int64_t s_keyBackClickedTime;
     static int64_t s_keyMenuClickedTime;

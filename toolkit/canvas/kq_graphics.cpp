@@ -6,21 +6,15 @@
 
 #include "engine/base/log.h"
 #include "engine/image/image.h"
+#include "toolkit/utils/kq_utils_pixels.h"
 
 using engine::Color4B;
 using engine::Image;
 
 namespace {
 
-// The pixel buffer when the image holds a whole RGBA8888 picture, else null.
-uint8_t* pixels(Image* image) {
-    if (!image || image->getWidth() <= 0 || image->getHeight() <= 0 || !image->getData()) return nullptr;
-    size_t need = static_cast<size_t>(image->getWidth()) * static_cast<size_t>(image->getHeight()) * 4;
-    return image->getDataLen() >= need ? image->getData() : nullptr;
-}
-
 uint8_t* pixelAt(Image* image, int x, int y, const char* caller) {
-    uint8_t* data = pixels(image);
+    uint8_t* data = KQUtils::rgbaPixels(image);
     if (!data || x < 0 || y < 0 || x >= image->getWidth() || y >= image->getHeight()) {
         engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s (%d, %d)", caller, "pixel outside the image", x, y);
         return nullptr;
@@ -71,7 +65,7 @@ bool KQGraphics::setImagePointColor(Image* image, int x, int y, const Color4B& c
 }
 
 void KQGraphics::blendAlpha(Image* image) {
-    uint8_t* p = pixels(image);
+    uint8_t* p = KQUtils::rgbaPixels(image);
     if (!p) return;
     const size_t n = static_cast<size_t>(image->getWidth()) * static_cast<size_t>(image->getHeight());
     for (size_t i = 0; i < n; ++i, p += 4) {
@@ -80,20 +74,7 @@ void KQGraphics::blendAlpha(Image* image) {
     }
 }
 
-void KQGraphics::unblendAlpha(Image* image) {
-    uint8_t* p = pixels(image);
-    if (!p) return;
-    const size_t n = static_cast<size_t>(image->getWidth()) * static_cast<size_t>(image->getHeight());
-    for (size_t i = 0; i < n; ++i, p += 4) {
-        const unsigned a = p[3];
-        if (a == 0) continue;  // nothing to divide by
-        // Integer arithmetic gives the exact truncation of channel / (alpha / 255).
-        for (int c = 0; c < 3; ++c) {
-            unsigned v = p[c] * 255u / a;
-            p[c] = static_cast<uint8_t>(v > 255 ? 255 : v);
-        }
-    }
-}
+void KQGraphics::unblendAlpha(Image* image) { KQUtils::unblendAlpha(image); }
 
 bool KQGraphics::ccc4BEqual(const Color4B& color, const std::vector<Color4B>& borders, int tolerance) {
     for (const Color4B& b : borders) {
@@ -105,7 +86,7 @@ bool KQGraphics::ccc4BEqual(const Color4B& color, const std::vector<Color4B>& bo
 
 void KQGraphics::fillColor(Image* image, const engine::Vec2& seed, const Color4B& fill,
                            const std::vector<Color4B>& borders, int tolerance) {
-    uint8_t* data = pixels(image);
+    uint8_t* data = KQUtils::rgbaPixels(image);
     if (!data) return;
     const int w = image->getWidth();
     const int h = image->getHeight();

@@ -70,7 +70,7 @@ void KQLayer::onClipBegin() {
     if (_scissorWasOn) _previousScissorBox = Renderer::getScissorBox();
     // A capture draws into a render texture whose viewport is not the screen's: the end of
     // the clip puts back whatever viewport was in force here.
-    if (Renderer::hasGL()) glGetIntegerv(GL_VIEWPORT, _previousViewport);
+    Renderer::getInstance()->pushViewport();
     Renderer::enableScissor(true);
 
     engine::GLView* view = engine::Director::getInstance()->getOpenGLView();
@@ -108,8 +108,7 @@ void KQLayer::onClipBegin() {
 }
 
 void KQLayer::onClipEnd() {
-    if (Renderer::hasGL())
-        glViewport(_previousViewport[0], _previousViewport[1], _previousViewport[2], _previousViewport[3]);
+    Renderer::getInstance()->popViewport();
     if (_scissorWasOn)
         Renderer::setScissorBox(_previousScissorBox);
     else

@@ -78,7 +78,6 @@ private:
     engine::Rect _scissorRect;
     bool _scissorWasOn = false;
     engine::Rect _previousScissorBox;
-    int _previousViewport[4] = {0, 0, 0, 0};
     engine::CustomCommand _clipBeginCommand;
     engine::CustomCommand _clipEndCommand;
     KQProtectedNode _protectedNode;

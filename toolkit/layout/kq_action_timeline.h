@@ -45,7 +45,8 @@ public:
     // "EasingData" "Type", and the item's own "Points" as x0, y0, x1, y1, ...
     static void readFrameEasingData(Frame* frame, const cJSON* item);
 
-    // Same duration, speed, timeline clones and ranges; no target, no frame-event hook.
+    // Same duration, speed, timeline clones, ranges and last-frame callback; no target, no
+    // frame-event hook.
     KQActionTimeline* clone() const override;
 
     // Every track drives this node instead of the node its action tag names (not owned; it is

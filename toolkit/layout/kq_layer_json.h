@@ -50,6 +50,11 @@ enum JsonNodeType {
     JSON_NODE_TMX = 13,         // engine tile map (2.x only)
 };
 
+// The three kinds that make a scroll layer.
+inline bool isScrollType(int type) {
+    return type == JSON_NODE_SCROLL || type == JSON_NODE_LIST || type == JSON_NODE_PAGE;
+}
+
 class KQLayerJson : public KQLayer {
 public:
     // Gets the clone a play operation started, after its runner runs it and before it plays.

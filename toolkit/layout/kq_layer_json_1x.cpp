@@ -33,8 +33,6 @@ const ClassRow kClasses[] = {
     {"PageView", JSON_NODE_PAGE},
 };
 
-bool isScrollType(int type) { return type == JSON_NODE_SCROLL || type == JSON_NODE_LIST || type == JSON_NODE_PAGE; }
-
 // Types whose options make the node.
 bool optionsMakeNode(int type) { return type == JSON_NODE_SKELETON || isScrollType(type); }
 

@@ -41,8 +41,6 @@ const CtypeRow kCtypes[] = {
     {"GameMapObjectData", JSON_NODE_TMX},
 };
 
-bool isScrollType(int type) { return type == JSON_NODE_SCROLL || type == JSON_NODE_LIST || type == JSON_NODE_PAGE; }
-
 // Types whose reader makes the node itself.
 bool readerMakesNode(int type) {
     return type == JSON_NODE_SKELETON || isScrollType(type) || type == JSON_NODE_PARTICLE || type == JSON_NODE_TMX;

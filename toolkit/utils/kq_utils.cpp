@@ -137,6 +137,18 @@ void split(const std::string& text, const std::string& delimiters, std::vector<s
     }
 }
 
+void splitBySeparator(const std::string& text, const std::string& separator, std::vector<std::string>& out) {
+    // An empty separator would match everywhere and never advance.
+    if (separator.empty()) {
+        out.push_back(text);
+        return;
+    }
+    size_t start = 0;
+    for (size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + separator.size())
+        out.push_back(text.substr(start, at - start));
+    out.push_back(text.substr(start));
+}
+
 // ---- small text formats ----
 
 void parsePositionCString(const char* text, float& x, float& y) {

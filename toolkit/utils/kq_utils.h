@@ -1,10 +1,11 @@
 #pragma once
 // KQUtils: the plain helpers every subsystem shares (time and random numbers, files and
 // folders, strings and small text formats, angles and boxes, node look-ups and
-// transforms, the click debounce by key, a one-call particle effect).
+// transforms, the click debounce by key).
 //
 // KQUtils is a namespace that other subsystems extend from headers of their own (host
-// wrappers, sound playback, screen capture), so this header depends on the engine only.
+// wrappers, sound playback, screen capture, the particle effect), so this header depends on
+// the engine only.
 // Everything runs on the main thread.
 #include <cstdint>
 #include <string>
@@ -18,7 +19,6 @@ namespace engine {
 class Node;
 class Scene;
 class TransitionScene;
-class ParticleSystemQuad;
 }  // namespace engine
 
 namespace KQUtils {
@@ -94,6 +94,10 @@ std::string stringAddInt(const char* text, int value, int width);
 // Splits at any of the delimiter characters; a run of them separates like one, a leading
 // one gives an empty first piece, no empty last piece.
 void split(const std::string& text, const std::string& delimiters, std::vector<std::string>& out);
+// Appends every piece between occurrences of the separator and the rest after the last
+// one, empty pieces included: an empty text gives one empty piece, an empty separator the
+// whole text.
+void splitBySeparator(const std::string& text, const std::string& separator, std::vector<std::string>& out);
 
 // ---- small text formats ----
 
@@ -141,8 +145,6 @@ Vec2 getNodeToWorldRotationXY(engine::Node* node);
 void setNodeAnchorPoint(engine::Node* node, const Vec2& anchor);
 // Changes the anchor and keeps the node in place, rotated too.
 void setNodeAnchorPoint2(engine::Node* node, const Vec2& anchor);
-engine::ParticleSystemQuad* playParticle(const std::string& file, engine::Node* parent, int z, bool autoRemove,
-                                         bool centre, const Vec2& position, float scale, float rotation);
 
 // ---- scenes ----
 

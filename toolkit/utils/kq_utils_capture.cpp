@@ -16,9 +16,9 @@
 #include "engine/render/types.h"
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"
-#include "toolkit/canvas/kq_graphics.h"
 #include "toolkit/utils/kq_capture_state.h"
 #include "toolkit/utils/kq_utils.h"
+#include "toolkit/utils/kq_utils_pixels.h"
 
 namespace KQUtils {
 
@@ -181,7 +181,7 @@ bool saveLastScreenShot(const std::string& path, bool jpg, bool unblend) {
         if (!copy.initWithRawData(s_lastScreenShotImage->getData(), s_lastScreenShotImage->getDataLen(),
                                   s_lastScreenShotImage->getWidth(), s_lastScreenShotImage->getHeight(), false))
             return false;
-        KQGraphics::unblendAlpha(&copy);
+        unblendAlpha(&copy);
         return copy.saveToFile(path, !jpg);
     }
     if (s_lastScreenShotFileName.empty()) {

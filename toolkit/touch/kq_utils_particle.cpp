@@ -1,4 +1,6 @@
 // KQUtils: the one-call particle effect.
+#include "toolkit/touch/kq_utils_particle.h"
+
 #include "engine/base/log.h"
 #include "engine/nodes/particle_system.h"
 #include "toolkit/touch/kq_base.h"

@@ -1,3 +1,4 @@
+// Common: the keyed sound controller and the preload of the "Common" sound rows.
 #include <string>
 #include <vector>
 
