@@ -8,6 +8,7 @@
 #include "engine/scene/node.h"
 #include "play/utils/game_utils.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_utils_pixels.h"
 
 using engine::Image;
 using engine::Node;
@@ -23,12 +24,8 @@ void note(const char* function, const char* what) {
     engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", function, what);
 }
 
-// Images hold RGBA8888; one whose data is shorter than that (an empty one, say) is not read.
-bool readable(const Image* image) {
-    if (!image || image->getWidth() <= 0 || image->getHeight() <= 0 || !image->getData()) return false;
-    const size_t need = static_cast<size_t>(image->getWidth()) * static_cast<size_t>(image->getHeight()) * 4;
-    return image->getDataLen() >= need;
-}
+// Images hold RGBA8888; one without a whole buffer of that (an empty one, say) is not read.
+bool readable(Image* image) { return KQUtils::rgbaPixels(image) != nullptr; }
 
 uint8_t alphaAt(const Image* image, int x, int row) {
     const size_t index = (static_cast<size_t>(row) * static_cast<size_t>(image->getWidth()) + static_cast<size_t>(x)) * 4;

@@ -113,13 +113,10 @@ std::string GameUtils::getStringFromVector(const std::vector<int>& list) {
 }
 
 std::vector<int> GameUtils::getVectorFromString(const std::string& text) {
+    std::vector<std::string> pieces;
+    KQUtils::splitBySeparator(text, "|", pieces);
+    if (pieces.back().empty()) pieces.pop_back();  // after the trailing bar (or of an empty text)
     std::vector<int> list;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t bar = text.find('|', start);
-        if (bar == std::string::npos) bar = text.size();
-        list.push_back(leadingInt(text.substr(start, bar - start)));
-        start = bar + 1;
-    }
+    for (const std::string& piece : pieces) list.push_back(leadingInt(piece));
     return list;
 }
