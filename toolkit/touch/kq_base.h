@@ -233,6 +233,8 @@ public:
     void setOnMoving(const TouchCallback& fn);
     void setOnMoveEnded(const TouchCallback& fn);
     void setOnWillMoveTo(const TouchTest& fn);
+    // Empty when no click callback is set.
+    const TouchCallback& getOnClick() const { return _onClick; }
 
     // ---- touch control from code ----
     // Ends the touch on the next frame as if the finger had been lifted.
