@@ -1,51 +1,37 @@
 // Desktop runner: plays the host application on a desktop. Starts the library through its
 // application entry, runs it headless at 60 frames a second for a given time, plays a
-// script of timed touches and keys, and prints what happens and what the host was asked.
+// script (timed touches and keys, or steps by node name), and prints what happens and what
+// the host was asked.
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/launch/app_entry.h"
+#include "app/loading/loading.h"
+#include "app/loading/p_loader.h"
+#include "desktop/script/device_host.h"
+#include "desktop/script/runner_options.h"
+#include "desktop/script/scene_query.h"
+#include "desktop/script/script.h"
+#include "desktop/script/script_player.h"
 #include "engine/engine.h"
 #include "engine/host/desktop_host.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/application.h"
-#include "runner_options.h"
-#include "screen_shot.h"
-#include "stand_in_scenes.h"
+#include "desktop/script/screen_shot.h"
+#include "desktop/script/stand_in_scenes.h"
 
 using namespace engine;
-using kqdesktop::ScriptEvent;
+using kqdesktop::ScriptPlayer;
 
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
 
-const char* phaseName(ScriptEvent::Kind k) {
-    switch (k) {
-        case ScriptEvent::Kind::TouchBegan: return "began";
-        case ScriptEvent::Kind::TouchMoved: return "moved";
-        case ScriptEvent::Kind::TouchEnded: return "ended";
-        case ScriptEvent::Kind::TouchCancelled: return "cancelled";
-        default: return "key";
-    }
-}
-
-void inject(const ScriptEvent& e, std::vector<int>& releaseNextFrame) {
-    Vec2 p(e.x, e.y);
-    switch (e.kind) {
-        case ScriptEvent::Kind::TouchBegan: Input::touchBegan(e.id, p); break;
-        case ScriptEvent::Kind::TouchMoved: Input::touchMoved(e.id, p); break;
-        case ScriptEvent::Kind::TouchEnded: Input::touchEnded(e.id, p); break;
-        case ScriptEvent::Kind::TouchCancelled: Input::touchCancelled(e.id, p); break;
-        case ScriptEvent::Kind::Key:
-            Input::keyPressed(e.id);
-            releaseNextFrame.push_back(e.id);
-            break;
-    }
+int refuse(const std::string& line) {
+    std::fprintf(stderr, "kqplay-desktop: %s\n", line.c_str());
+    return 2;
 }
 
 }  // namespace
@@ -63,19 +49,11 @@ int main(int argc, char** argv) {
     }
     if (options.assets.empty()) options.assets = KQ_ASSETS;
 
-    std::vector<ScriptEvent> script;
+    kqdesktop::Script script;
     if (!options.script.empty()) {
-        std::ifstream in(options.script);
-        if (!in) {
-            std::fprintf(stderr, "kqplay-desktop: cannot read script %s\n", options.script.c_str());
-            return 2;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        if (!kqdesktop::parseScript(text.str(), script, error)) {
-            std::fprintf(stderr, "kqplay-desktop: %s: %s\n", options.script.c_str(), error.c_str());
-            return 2;
-        }
+        std::string text;
+        if (!kqdesktop::readScriptFile(options.script, text, error)) return refuse(error);
+        if (!kqdesktop::parseScript(text, script, error)) return refuse(options.script + ": " + error);
     }
 
     // Relative search paths (the language folder) resolve inside the asset folder.
@@ -86,10 +64,10 @@ int main(int argc, char** argv) {
     files->setSearchPaths({options.assets});
     std::printf("kqplay-desktop: assets %s\n", options.assets.c_str());
 
-    DesktopHost* host = DesktopHost::install();
+    DesktopHost* host = kqdesktop::installDeviceHost(options.hostAnswers);
     Director* director = Director::getInstance();
     Application::setPlatformFrameSize(Size(static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight)));
-    // The headless screen: each step draws into it and --shot reads it back.
+    // The headless screen: each step draws into it and shots read it back.
     if (GLContext* context = GLContext::create(options.frameWidth, options.frameHeight)) {
         director->setGLContext(context);
         std::printf("kqplay-desktop: drawing on %s\n", context->getRendererName().c_str());
@@ -98,12 +76,16 @@ int main(int argc, char** argv) {
     }
 
     kqdesktop::installStandInScenes();
+    if (options.scene >= 0 && !PLoader::getLoader(options.scene))
+        return refuse("no scene registered under " + std::to_string(options.scene));
     kq_app_init();
     Application* app = Application::getInstance();
     if (!app || !app->run()) {
         std::fprintf(stderr, "kqplay-desktop: the application did not launch\n");
         return 1;
     }
+    // The launch seeds from the date; a seed given here makes every draw repeat.
+    if (options.seeded) engine::seedRandom(options.seed);
     GLContextAttrs attrs = Application::getGLContextAttrs();
     std::printf("kqplay-desktop: context asked for RGBA %d%d%d%d, depth %d, stencil %d\n", attrs.redBits,
                 attrs.greenBits, attrs.blueBits, attrs.alphaBits, attrs.depthBits, attrs.stencilBits);
@@ -114,22 +96,30 @@ int main(int argc, char** argv) {
     std::printf("kqplay-desktop: frame %dx%d, design %.0fx%.0f (no border), visible %.1fx%.1f from (%.1f, %.1f)\n",
                 options.frameWidth, options.frameHeight, design.width, design.height, visible.width, visible.height,
                 origin.x, origin.y);
-    std::printf("kqplay-desktop: launched; the splash shows the home stand-in after 3 s (tap it to play, back to return)\n");
+    if (kqdesktop::standInHomeInstalled())
+        std::printf("kqplay-desktop: launched; the splash shows the home stand-in after 3 s (tap it to play, back to return)\n");
+    else
+        std::printf("kqplay-desktop: launched; the splash shows the home scene after 3 s\n");
+    if (options.scene >= 0) {
+        std::printf("kqplay-desktop: going to scene %d\n", options.scene);
+        Loading::gotoScene(options.scene, nullptr);
+    }
 
+    ScriptPlayer::Hooks hooks;
+    hooks.say = [](const std::string& line) { std::printf("%s\n", line.c_str()); };
+    hooks.shot = kqdesktop::writeScreenShot;
+    ScriptPlayer player(script, hooks);
+    int status = 0;
     const long frames = std::lround(options.seconds * 60);
-    size_t nextEvent = 0, nextShot = 0;
-    std::vector<int> release;
+    size_t nextShot = 0;
     for (long f = 0; f < frames; ++f) {
         const double now = static_cast<double>(f) / 60;
-        for (int code : release) Input::keyReleased(code);
-        release.clear();
-        for (; nextEvent < script.size() && script[nextEvent].time <= now + 1e-9; ++nextEvent) {
-            const ScriptEvent& e = script[nextEvent];
-            if (e.kind == ScriptEvent::Kind::Key)
-                std::printf("t=%.3f key %d\n", now, e.id);
-            else
-                std::printf("t=%.3f touch %s %d (%.1f, %.1f)\n", now, phaseName(e.kind), e.id, e.x, e.y);
-            inject(e, release);
+        if (player.beforeFrame(now) == ScriptPlayer::State::Failed) {
+            std::fprintf(stderr, "kqplay-desktop: %s\n", player.error().c_str());
+            std::printf("kqplay-desktop: the scene tree when the script stopped:\n%s",
+                        kqdesktop::describeTree().c_str());
+            status = 1;
+            break;
         }
         director->step(kFrame);
         for (; nextShot < options.shots.size() && options.shots[nextShot].time <= now + 1e-9; ++nextShot) {
@@ -141,17 +131,20 @@ int main(int argc, char** argv) {
                 std::printf("t=%.3f shot %s not written: %s\n", now, shot.file.c_str(), why.c_str());
         }
     }
-    for (; nextEvent < script.size(); ++nextEvent)
-        std::printf("kqplay-desktop: script event at %.3f s is after the end; not played\n", script[nextEvent].time);
+    if (status == 0 && player.state() == ScriptPlayer::State::Running)
+        std::printf("kqplay-desktop: the run ended before the script's steps did\n");
+    for (const kqdesktop::ScriptEvent& e : player.unplayedEvents())
+        std::printf("kqplay-desktop: script event at %.3f s is after the end; not played\n", e.time);
     for (; nextShot < options.shots.size(); ++nextShot)
         std::printf("kqplay-desktop: shot at %.3f s is after the end; not taken\n", options.shots[nextShot].time);
 
-    std::printf("kqplay-desktop: ran %u frames (%.3f s of engine time); touches %d, keys %d\n",
+    std::printf("kqplay-desktop: ran %u frames (%.3f s of engine time); stand-in touches %d, keys %d\n",
                 director->getTotalFrames(), static_cast<double>(Clock::millisecond()) / 1000,
                 kqdesktop::standInTouches(), kqdesktop::standInKeys());
     for (const HostCall& call : host->calls())
-        std::printf("kqplay-desktop: host action %d at frame %u \"%s\"\n", call.action, call.frame, call.text.c_str());
+        std::printf("kqplay-desktop: host action %d (%s) at frame %u \"%s\"\n", call.action,
+                    kqdesktop::hostChannelName(call.channel), call.frame, call.text.c_str());
     director->end();
     director->step(0);
-    return 0;
+    return status;
 }

@@ -1,6 +1,8 @@
-#include "stand_in_scenes.h"
+#include "desktop/script/stand_in_scenes.h"
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/launch/splash.h"
 #include "app/loading/loading.h"
@@ -14,10 +16,14 @@ namespace {
 
 int s_touches = 0;
 int s_keys = 0;
+bool s_homeInstalled = false;
+
+// Home is the real home scene once it is registered.
+int homeNumber() { return PLoader::getLoader(Loading::kHomeGameNumber) ? Loading::kHomeGameNumber : kStandInHomeScene; }
 
 // A colour layer and a small turning node tree that reports the input it receives; a tap
 // (a touch that moved less than 10 units) or the back key goes to the scene number given.
-Node* makeStandIn(const char* name, const Color4B& color, int tapTarget, int backTarget) {
+Node* makeStandIn(const char* name, const Color4B& color, int tapTarget, bool backGoesHome) {
     Layer* root = Layer::create();
     root->setName(name);
     Size win = Director::getInstance()->getWinSize();
@@ -53,11 +59,12 @@ Node* makeStandIn(const char* name, const Color4B& color, int tapTarget, int bac
     touch->onTouchCancelled = touch->onTouchEnded;
     Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touch, root);
     auto* key = EventListenerKeyboard::create();
-    key->onKeyReleased = [name, backTarget](EventKeyboard::KeyCode code, Event*) {
+    key->onKeyReleased = [name, backGoesHome](EventKeyboard::KeyCode code, Event*) {
         ++s_keys;
         int c = static_cast<int>(code);
         std::printf("  %s: key %d%s\n", name, c, c == 6 ? " (back)" : c == 18 ? " (menu)" : "");
-        if (c == 6 && backTarget > 0) {
+        if (c == 6 && backGoesHome) {
+            const int backTarget = homeNumber();
             std::printf("  %s: back, going to scene %d\n", name, backTarget);
             Loading::gotoScene(backTarget, nullptr);
         }
@@ -66,16 +73,29 @@ Node* makeStandIn(const char* name, const Color4B& color, int tapTarget, int bac
     return root;
 }
 
-Node* makeHome() { return makeStandIn("home", Color4B(120, 190, 240, 255), kStandInPlayScene, 0); }
+Node* makeHome() { return makeStandIn("home", Color4B(120, 190, 240, 255), kStandInPlayScene, false); }
 Node* createHome(void*) { return makeHome(); }
-Node* createPlay(void*) { return makeStandIn("play", Color4B(240, 200, 120, 255), 0, kStandInHomeScene); }
+Node* createPlay(void*) { return makeStandIn("play", Color4B(240, 200, 120, 255), 0, true); }
 
-PLoader s_playRecord(kStandInPlayScene, createPlay, nullptr);
-PLoader s_homeRecord(kStandInHomeScene, createHome, nullptr);
+// Records made at run time, after every scene's static record, so a real scene's record
+// for a number always wins; they live until the process ends, as the registry expects.
+void registerWhereFree(int number, PLoader::CreateSceneSelector create) {
+    static std::vector<std::unique_ptr<PLoader>> records;
+    if (!PLoader::getLoader(number)) records.push_back(std::make_unique<PLoader>(number, create, nullptr));
+}
 
 }  // namespace
 
-void installStandInScenes() { Splash::setHomeSceneBuilder(makeHome); }
+void installStandInScenes() {
+    registerWhereFree(kStandInPlayScene, createPlay);
+    registerWhereFree(kStandInHomeScene, createHome);
+    if (!Splash::getHomeSceneBuilder()) {
+        Splash::setHomeSceneBuilder(makeHome);
+        s_homeInstalled = true;
+    }
+}
+
+bool standInHomeInstalled() { return s_homeInstalled; }
 
 int standInTouches() { return s_touches; }
 

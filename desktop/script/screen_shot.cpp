@@ -1,4 +1,4 @@
-#include "screen_shot.h"
+#include "desktop/script/screen_shot.h"
 
 #include <algorithm>
 #include <cctype>

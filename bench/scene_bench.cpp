@@ -1,0 +1,162 @@
+// Every registered scene (the runner's stand-ins under the numbers no scene took): the time
+// the loading screen's build step takes (the registry's factory: layout read and build,
+// with the scene's files preloaded as the loading screen has them), and the mean and worst
+// frame over 10 s of scripted play, drawn on the headless context and not drawn. A scene
+// gets its rows by registering; a scene whose play needs more than the default gestures
+// adds its script to kPlayScripts.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/launch/app_entry.h"
+#include "app/loading/loading.h"
+#include "app/loading/p_loader.h"
+#include "desktop/script/device_host.h"
+#include "desktop/script/script_player.h"
+#include "desktop/script/stand_in_scenes.h"
+#include "engine/base/log.h"
+#include "engine/base/random.h"
+#include "engine/base/ref.h"
+#include "engine/io/file_utils.h"
+#include "engine/io/user_default.h"
+#include "engine/render/gl_context.h"
+#include "engine/scene/application.h"
+#include "engine/scene/director.h"
+#include "engine/scene/node.h"
+#include "toolkit/preload/kq_layer_json_preload.h"
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60;
+constexpr int kPlayFrames = 600;  // 10 s
+constexpr int kWidth = 1363, kHeight = 768;
+
+// Play by scene number; the default drags across the screen and waits.
+const std::map<int, const char*> kPlayScripts = {};
+const char* kDefaultPlay =
+    "drag 300,300 to 1000,400 30\nwait 1\ndrag 1000,500 to 300,200 30\nwait 1\ndrag 680,150 to 680,600 60\nwait 5\n";
+
+engine::GLContext* g_context = nullptr;
+char g_folder[] = "/tmp/kq_scene_bench_XXXXXX";
+
+void step(int frames) {
+    for (int i = 0; i < frames; ++i) engine::Director::getInstance()->step(kFrame);
+}
+
+void settle() {
+    for (int i = 0; i < 3600 && (Loading::isSceneChangeUnderWay() || KQLayerJsonPreload::getInstance()->getTaskCount() > 0);
+         ++i)
+        step(1);
+}
+
+void launch() {
+    engine::Log::setStderrLevel(engine::LogLevel::Error);
+    setenv("EGL_PLATFORM", "surfaceless", 1);
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    // A store and writable folder of the run's own, never the user's.
+    if (mkdtemp(g_folder)) {
+        files->setWritablePath(std::string(g_folder) + "/");
+        engine::UserDefault::setStorePath(std::string(g_folder) + "/UserDefault.sqlite");
+    }
+    files->setDefaultResourceRootPath(KQ_ASSETS);
+    files->setSearchPaths({KQ_ASSETS});
+    kqdesktop::installDeviceHost();
+    engine::Application::setPlatformFrameSize(engine::Size(kWidth, kHeight));
+    g_context = engine::GLContext::create(kWidth, kHeight);
+    if (g_context) {
+        g_context->retain();  // for the whole run
+        engine::Director::getInstance()->setGLContext(g_context);
+    }
+    kqdesktop::installStandInScenes();
+    kq_app_init();
+    engine::Application::getInstance()->run();
+    engine::seedRandom(1);
+    step(240);  // the splash's 3 s and the home scene
+    settle();
+}
+
+void BM_SceneBuild(benchmark::State& state, int number) {
+    PLoader* loader = PLoader::getLoader(number);
+    if (loader->getAsyncLoadSceneSelector()) loader->getAsyncLoadSceneSelector()();
+    settle();
+    for (auto _ : state) {
+        engine::RefPtr<engine::Node> scene(Loading::createNextSceneNode(number, nullptr));
+        benchmark::DoNotOptimize(scene.get());
+        state.PauseTiming();
+        // As when a scene leaves the stage: its actions let go of it, so it is freed.
+        if (scene) scene->cleanup();
+        scene = nullptr;
+        engine::AutoreleasePool::getInstance()->clear();
+        state.ResumeTiming();
+    }
+    state.counters["nodes_alive"] = engine::Node::aliveCount();
+}
+
+void BM_ScenePlay(benchmark::State& state, int number, bool drawn) {
+    engine::Director* director = engine::Director::getInstance();
+    if (drawn && !g_context) {
+        state.SkipWithError("no headless GL context");
+        return;
+    }
+    // Not drawn: the context stays (textures live in it), but the scene is not visited.
+    director->setGLContextAttached(drawn);
+    std::vector<double> frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        settle();
+        Loading::gotoScene(number, nullptr);
+        settle();
+        kqdesktop::Script script;
+        std::string error;
+        auto it = kPlayScripts.find(number);
+        kqdesktop::parseScript(it == kPlayScripts.end() ? kDefaultPlay : it->second, script, error);
+        kqdesktop::ScriptPlayer player(script, {});
+        state.ResumeTiming();
+        for (int f = 0; f < kPlayFrames; ++f) {
+            player.beforeFrame(f * static_cast<double>(kFrame));
+            auto start = std::chrono::steady_clock::now();
+            director->step(kFrame);
+            // The rasteriser's work counts too, not only the queuing of it.
+            if (drawn) glFinish();
+            frames.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    director->setGLContextAttached(g_context != nullptr);
+    double sum = 0, worst = 0;
+    for (double ms : frames) {
+        sum += ms;
+        worst = std::max(worst, ms);
+    }
+    state.counters["mean_frame_ms"] = frames.empty() ? 0 : sum / static_cast<double>(frames.size());
+    state.counters["worst_frame_ms"] = worst;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    launch();
+    for (const auto& entry : *PLoader::s_loaderMap) {
+        const int n = entry.first;
+        const std::string id = std::to_string(n);
+        benchmark::RegisterBenchmark(("BM_SceneBuild/" + id).c_str(), BM_SceneBuild, n)
+            ->Unit(benchmark::kMillisecond);
+        for (bool drawn : {false, true})
+            benchmark::RegisterBenchmark(("BM_ScenePlay/" + id + (drawn ? "/drawn" : "/headless")).c_str(),
+                                         BM_ScenePlay, n, drawn)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    engine::UserDefault::destroyInstance();
+    std::error_code ignored;
+    std::filesystem::remove_all(g_folder, ignored);
+    return 0;
+}

@@ -1,0 +1,197 @@
+// The sample asset pack: every generated picture, layout, skeleton and particle list loads
+// without a log line, and the names each user looks up are answered by the typed getter it
+// uses. Rows are added as scenes come.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/config/config_data_template.h"
+#include "app/config/config_records.h"
+#include "engine/image/image.h"
+#include "engine/io/file_utils.h"
+#include "engine/nodes/label.h"
+#include "engine/nodes/particle_system.h"
+#include "engine/skeleton/animation.h"
+#include "engine/skeleton/skeleton.h"
+#include "support/test_support.h"
+#include "support/toolkit_support.h"
+#include "toolkit/layout/kq_layer_json.h"
+#include "toolkit/layers/kq_layer.h"
+#include "toolkit/skeleton/kq_skeleton_animation.h"
+#include "toolkit/sprites/kq_sprite.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+class AssetPack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        FileUtils::getInstance()->setDefaultResourceRootPath(KQ_ASSETS);
+        FileUtils::getInstance()->setSearchPaths({KQ_ASSETS});
+        kqtest::runScene();
+    }
+    // Pack files under a folder with an ending, relative to the pack.
+    static std::vector<std::string> files(const std::string& folder, const std::string& ending) {
+        std::vector<std::string> out;
+        const fs::path root(KQ_ASSETS);
+        if (!fs::exists(root / folder)) return out;
+        for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+            const std::string name = entry.path().string();
+            if (entry.is_regular_file() && name.size() > ending.size() &&
+                name.compare(name.size() - ending.size(), ending.size(), ending) == 0)
+                out.push_back(fs::relative(entry.path(), root).string());
+        }
+        return out;
+    }
+    std::vector<RefPtr<Node>> held;
+};
+
+std::string describe(const kqtest::LogCapture& log) {
+    std::string out;
+    for (const auto& line : log.lines()) out += line.tag + ": " + line.message + "\n";
+    return out;
+}
+
+}  // namespace
+
+TEST_F(AssetPack, EveryFileLoadsWithoutALogLine) {
+    const std::vector<std::string> layouts = [] {
+        std::vector<std::string> all = files("game/json", ".json");
+        for (const std::string& f : files("harness", ".json")) all.push_back(f);
+        return all;
+    }();
+    ASSERT_FALSE(layouts.empty());
+    for (const std::string& file : layouts) {
+        kqtest::LogCapture log;
+        KQLayerJson* layout = KQLayerJson::create(file);
+        EXPECT_NE(layout, nullptr) << file;
+        if (layout) held.emplace_back(layout);
+        EXPECT_TRUE(log.lines().empty()) << file << ":\n" << describe(log);
+    }
+    for (const std::string& json : files("game/skeleton", ".json")) {
+        const std::string base = json.substr(0, json.size() - 5);
+        kqtest::LogCapture log;
+        KQSkeletonAnimation* skeleton = KQSkeletonAnimation::createWithFile(base, 1);
+        EXPECT_NE(skeleton, nullptr) << base;
+        if (skeleton) held.emplace_back(skeleton);
+        EXPECT_TRUE(log.lines().empty()) << base << ":\n" << describe(log);
+    }
+    for (const std::string& plist : files("particles", ".plist")) {
+        kqtest::LogCapture log;
+        ParticleSystemQuad* system = ParticleSystemQuad::create(plist);
+        EXPECT_NE(system, nullptr) << plist;
+        if (system) held.emplace_back(system);
+        EXPECT_TRUE(log.lines().empty()) << plist << ":\n" << describe(log);
+    }
+    for (const char* folder : {"button", "game", "harness", "particles"}) {
+        for (const std::string& png : files(folder, ".png")) {
+            Image image;
+            EXPECT_TRUE(image.initWithImageFile(FileUtils::getInstance()->fullPathForFilename(png), false)) << png;
+            EXPECT_GT(image.getWidth(), 0) << png;
+        }
+    }
+}
+
+// The names each user of a layout looks up, with the getter it uses.
+TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
+    enum class Getter { Node, Layer, Sprite, Skeleton, Label };
+    struct Row {
+        const char* file;
+        const char* name;
+        Getter getter;
+    };
+    const Row rows[] = {
+        // The loading screen: the second layout's sub-layer "things" and its skeleton.
+        {"game/json/loading2.json", "things", Getter::Layer},
+        {"game/json/loading2.json", "ani_loading", Getter::Skeleton},
+        // The scene base's praise layout.
+        {"game/json/common.json", "Goodjob", Getter::Label},
+        {"game/json/common.json", "Prettygood", Getter::Label},
+        {"game/json/common.json", "Bravo", Getter::Label},
+        {"game/json/common.json", "Welldone", Getter::Label},
+        // The harness's board.
+        {"harness/board.json", "button_a", Getter::Sprite},
+        {"harness/board.json", "panel", Getter::Layer},
+        {"harness/board.json", "kid", Getter::Skeleton},
+    };
+    for (const Row& row : rows) {
+        KQLayerJson* layout = KQLayerJson::create(row.file);
+        ASSERT_NE(layout, nullptr) << row.file;
+        held.emplace_back(layout);
+        Node* found = nullptr;
+        switch (row.getter) {
+            case Getter::Node: found = layout->getSubNode(row.name); break;
+            case Getter::Layer: found = layout->getSubLayer(row.name); break;
+            case Getter::Sprite: found = layout->getSubSprite(row.name); break;
+            case Getter::Skeleton: found = layout->getSubSkeleton(row.name); break;
+            case Getter::Label: found = layout->getSubLabel(row.name); break;
+        }
+        EXPECT_NE(found, nullptr) << row.file << " " << row.name;
+    }
+    // The loading skeleton sits in "things", where the loading screen looks for it.
+    KQLayerJson* loading = KQLayerJson::create("game/json/loading2.json");
+    held.emplace_back(loading);
+    EXPECT_NE(loading->getSubLayer("things")->getChildByName("ani_loading"), nullptr);
+    for (const char* file : {"game/json/loading1.json", "game/json/loading2.json", "game/json/loading3.json"}) {
+        KQLayerJson* layout = KQLayerJson::create(file);
+        held.emplace_back(layout);
+        EXPECT_GT(layout->getAnimationDuration("loop"), 0.5f) << file;
+    }
+}
+
+// Every dressed slot of the two characters shows "SEX/BASE/BASE_NN" for each wardrobe page
+// NN and "SEX/BASE/clothes00"; the animations the characters play exist with lengths of
+// their own; the figure has its bounding box.
+TEST_F(AssetPack, TheMainCharactersCarryEveryOutfitAndAnimation) {
+    int pages = 0;
+    while (true) {
+        char key[32];
+        std::snprintf(key, sizeof key, "cloth%02d:01", pages + 1);
+        if (!ConfigDataTemplate<ClothTemplate>::Tem(key)) break;
+        ++pages;
+    }
+    ASSERT_GT(pages, 0);
+    struct Figure {
+        const char* file;
+        const char* sex;
+        std::vector<std::pair<const char*, const char*>> slots;  // slot, attachment base
+    };
+    const Figure figures[] = {
+        {"game/skeleton/MC/Nela", "girl",
+         {{"hand", "hand"}, {"toul", "toul"}, {"shoel2", "shoel2"}, {"bodyx", "bodyx"}, {"arml2", "armr1"},
+          {"armr2", "arml1"}, {"legr", "legr"}, {"chibang", "chibang"}, {"arml32", "arml3"}, {"tour2", "tour"}}},
+        {"game/skeleton/MC/Tobin", "boy",
+         {{"hand", "hand"}, {"shoer", "shoer"}, {"arml2", "arml2"}, {"armr2", "armr2"}, {"legl2", "legl2"},
+          {"face", "face"}, {"arml32", "arml3"}}},
+    };
+    for (const Figure& f : figures) {
+        KQSkeletonAnimation* node = KQSkeletonAnimation::createWithFile(f.file, 1);
+        ASSERT_NE(node, nullptr) << f.file;
+        held.emplace_back(node);
+        ASSERT_TRUE(node->setSkin(f.sex)) << f.file;
+        skel::Skeleton* skeleton = node->getSkeleton();
+        for (const auto& [slot, base] : f.slots) {
+            for (int k = 0; k <= pages; ++k) {
+                char name[64];
+                std::snprintf(name, sizeof name, "%s/%s/%s_%02d", f.sex, base, base, k);
+                EXPECT_TRUE(skeleton->setAttachment(slot, name)) << f.file << " " << slot << " " << name;
+            }
+            EXPECT_TRUE(skeleton->setAttachment(slot, std::string(f.sex) + "/" + base + "/clothes00")) << slot;
+        }
+        EXPECT_NE(skeleton->findSlot("box"), nullptr) << f.file;
+        std::vector<float> durations;
+        for (const char* name : {"aniIdle", "aniWalk", "aniRan", "aniSpecial", "aniSpecial01", "aniSpecial02",
+                                 "aniAngry", "aniHappy01", "aniHappy02", "aniTeaidle", "aniTeaopenidle", "aniTeaeat",
+                                 "aniTeahappy", "aniTeasinging", "aniTeaangry", "aniTeaproud"}) {
+            const skel::Animation* animation = node->getAnimation(name);
+            ASSERT_NE(animation, nullptr) << f.file << " " << name;
+            for (float d : durations) EXPECT_NE(d, animation->getDuration()) << f.file << " " << name;
+            durations.push_back(animation->getDuration());
+        }
+    }
+}
