@@ -1,6 +1,9 @@
 """Files the game utilities read: pictures of known alpha, the dark sprite shader, two
 particle lists (one named after an "Effect:" sound row, one not) and a skeleton with a
 bounding box."""
+from assets import _particle as particle
+from assets import _shapes as shapes
+from assets._skeleton import Skeleton
 
 
 def ramp(x, y):
@@ -16,12 +19,7 @@ def edge_alpha(x, y):
 
 def half_mask(x, y):
     """20 x 20: the left half opaque black, the right half clear."""
-    return (0, 0, 0, 255) if x < 10 else (0, 0, 0, 0)
-
-
-def dot(x, y):
-    d = (x - 3.5) ** 2 + (y - 3.5) ** 2
-    return (255, 255, 255, 255 if d <= 12.25 else 0)
+    return (0, 0, 0, 255) if x < 10 else shapes.CLEAR
 
 
 BLACK_FSH = """varying vec4 v_fragmentColor;
@@ -35,62 +33,31 @@ void main() {
 """
 
 
-def particle(texture, life, count):
-    return {
-        "maxParticles": count, "duration": 0.5, "particleLifespan": life, "particleLifespanVariance": 0.0,
-        "emitterType": 0, "angle": 90.0, "angleVariance": 30.0, "speed": 60.0, "speedVariance": 10.0,
-        "gravityx": 0.0, "gravityy": -40.0, "startParticleSize": 8.0, "finishParticleSize": 2.0,
-        "startColorRed": 1.0, "startColorGreen": 0.9, "startColorBlue": 0.3, "startColorAlpha": 1.0,
-        "finishColorRed": 1.0, "finishColorGreen": 1.0, "finishColorBlue": 1.0, "finishColorAlpha": 0.0,
-        "blendFuncSource": 770, "blendFuncDestination": 1, "sourcePositionx": 0.0, "sourcePositiony": 0.0,
-        "textureFileName": texture,
-    }
-
-
-SKELETON = {
-    "skeleton": {"hash": "kqbox", "spine": "3.1.08", "width": 40, "height": 40},
-    "bones": [{"name": "root"}, {"name": "body", "parent": "root", "x": 10}],
-    "slots": [
-        {"name": "body", "bone": "body", "attachment": "body"},
-        {"name": "hit", "bone": "body", "attachment": "hit"},
-        {"name": "empty", "bone": "body"},
-        {"name": "lost", "bone": "body", "attachment": "gone"},
-    ],
-    "skins": {"default": {
-        "body": {"body": {"width": 16, "height": 16}},
-        "hit": {"hit": {"type": "boundingbox", "vertexCount": 4,
-                        "vertices": [-10, -10, 10, -10, 10, 10, -10, 10]}},
-    }},
-    "animations": {"idle": {"bones": {"body": {"translate": [{"time": 0, "x": 0, "y": 0}, {"time": 1, "x": 0, "y": 0}]}}}},
-}
-
-ATLAS = """
-box.png
-size: 16,16
-format: RGBA8888
-filter: Linear,Linear
-repeat: none
-body
-  rotate: false
-  xy: 0, 0
-  size: 16, 16
-  orig: 16, 16
-  offset: 0, 0
-  index: -1
-"""
+def box_skeleton():
+    """A 16 x 16 body, a 20 x 20 bounding box "hit" around it, a slot without attachment
+    ("empty") and one whose setup attachment the skin lacks ("lost")."""
+    sk = Skeleton(width=40, height=40)
+    sk.bone("root")
+    sk.bone("body", parent="root", x=10)
+    sk.region("body", 16, 16, shapes.box(16, 16, (90, 90, 220)))
+    sk.slot("body", "body", attachment="body")
+    sk.attach("default", "body", "body", "body")
+    sk.box("hit", "body", [-10, -10, 10, -10, 10, 10, -10, 10])
+    sk.slot("empty", "body")
+    sk.slot("lost", "body", attachment="gone")
+    sk.animation("idle", 1.0)
+    return sk
 
 
 def generate(pack):
     pack.png("game/utils/alpha_ramp.png", 10, 10, ramp)
-    pack.png("game/utils/clear5.png", 5, 5, (0, 0, 0, 0))
+    pack.png("game/utils/clear5.png", 5, 5, shapes.CLEAR)
     pack.png("game/utils/opaque5.png", 5, 5, (200, 40, 40, 255))
     pack.png("game/utils/edge5.png", 5, 5, edge_alpha)
     pack.png("game/utils/half_mask.png", 20, 20, half_mask)
     pack.png("game/utils/patch.png", 16, 16, (40, 200, 40, 255))
     pack.text("shader/black.fsh", BLACK_FSH)
-    pack.png("particles/star.png", 8, 8, dot)
-    pack.plist("particles/star.plist", particle("star.png", 0.4, 12))
-    pack.plist("particles/twinkle.plist", particle("star.png", 0.3, 8))
-    pack.json("game/skeleton/utils/box.json", SKELETON)
-    pack.text("game/skeleton/utils/box.atlas", ATLAS)
-    pack.png("game/skeleton/utils/box.png", 16, 16, (90, 90, 220, 255))
+    # Beside the common module's spark picture.
+    pack.plist("particles/star.plist", particle.burst("spark.png", (1.0, 0.9, 0.3, 1.0), count=12))
+    pack.plist("particles/twinkle.plist", particle.flow("spark.png", (0.8, 0.9, 1.0, 1.0), rate=8.0))
+    box_skeleton().write(pack, "game/skeleton/utils/box")
