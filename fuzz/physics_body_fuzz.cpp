@@ -1,4 +1,4 @@
-// The body-file reader on arbitrary bytes: no crash, no Box2D assertion, and every stored
+// The body-file readers on arbitrary bytes: no crash, no Box2D assertion, and every stored
 // fixture can be put on a body of a world that then steps.
 #include <unistd.h>
 
@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "play/physics/physics_loader.h"
+#include "play/utils/game_utils.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string path = [] {
@@ -32,5 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         loader->addFixturesToBody(body, entry.first, 1, 0xFFFF, 0);
     }
     world.Step(1.0f / 60, 8, 1);
+
+    std::vector<std::vector<engine::Vec2>> polygons;
+    GameUtils::getPhysicalVec2WithFile(path, polygons);
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
 #include "play/physics/physics_loader.h"
+#include "play/utils/game_utils.h"
 #include "toolkit/touch/kq_base.h"
 
 using engine::Node;
@@ -42,13 +43,6 @@ b2FixtureDef defaultFixture(const b2Shape* shape, float friction, float restitut
     def.filter.maskBits = 0xFFFF;
     def.filter.groupIndex = 0;
     return def;
-}
-
-// point turned counter-clockwise about centre by degrees.
-void rotatePos(const Vec2& p, const Vec2& c, float deg, Vec2& out) {
-    const float a = deg * 0.017453292f;
-    out.x = (p.x - c.x) * std::cos(a) - (p.y - c.y) * std::sin(a) + c.x;
-    out.y = (p.x - c.x) * std::sin(a) + (p.y - c.y) * std::cos(a) + c.y;
 }
 
 }  // namespace
@@ -119,7 +113,7 @@ std::unique_ptr<SimpleBox2d> SimpleBox2d::creatSimpleBox2d(const engine::Rect& r
     b2Vec2 turned[4];
     for (int i = 0; i < 4; ++i) {
         Vec2 out;
-        rotatePos(corners[i], centre, -angle, out);
+        GameUtils::GetRotatePos(corners[i], centre, -angle, out);
         turned[i] = toMetres(out);
     }
     for (int i = 0; i < 4; ++i) box->addEdge(turned[i], turned[(i + 1) % 4]);

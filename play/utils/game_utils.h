@@ -92,6 +92,9 @@ public:
     static bool isOneCollideWithAnotherOne(engine::Node* a, engine::Node* b, float radius);
     // point rotated counter-clockwise about centre by degrees, into out.
     static void GetRotatePos(const engine::Vec2& point, const engine::Vec2& centre, float degrees, engine::Vec2& out);
+    // Appends every polygon of every fixture of every body of a physics body file (bodies by
+    // name) as its points, in pixels as stored; parts of the wrong type add nothing.
+    static void getPhysicalVec2WithFile(const std::string& file, std::vector<std::vector<engine::Vec2>>& out);
 
     // World boxes; "within" is distance <= radius.
     static bool isOneCollideWithOne(const engine::Vec2& a, const engine::Vec2& b, float radius);

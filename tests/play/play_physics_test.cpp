@@ -17,6 +17,7 @@
 #include "play/physics/gles_debug_draw.h"
 #include "play/physics/physics_loader.h"
 #include "play/physics/simple_box2d.h"
+#include "play/utils/game_utils.h"
 #include "support/gl_support.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
@@ -317,6 +318,31 @@ TEST_F(PhysicsTest, SamplePackBodyFileBuildsTheGopherWorld) {
         lowest = std::min(lowest, father->getPositionY());
     }
     EXPECT_NEAR(lowest, 40 + 16, 3.0f);
+}
+
+TEST_F(PhysicsTest, PolygonPointListsComeAsStoredAndAreAppended) {
+    std::vector<std::vector<Vec2>> lists = {{Vec2(1, 1)}};
+    GameUtils::getPhysicalVec2WithFile(bodyFile("bodies.plist"), lists);
+    // Every polygon of every fixture that has "polygons" (the CHAIN one too), in pixels, in
+    // file order within a body; the circle has none. Bodies come in the engine map's order.
+    const std::vector<std::vector<Vec2>> expected = {
+        {Vec2(-32, 0), Vec2(32, 0), Vec2(0, 64)},
+        {Vec2(0, 0), Vec2(64, 0), Vec2(64, 32), Vec2(0, 32)},
+        {Vec2(0, 0), Vec2(32, 0), Vec2(0, 32)},
+        {Vec2(-16, -16), Vec2(16, -16), Vec2(16, 16), Vec2(-16, 16)},
+    };
+    ASSERT_EQ(lists.size(), 5u);
+    EXPECT_EQ(lists[0], std::vector<Vec2>{Vec2(1, 1)}) << "appended after what was there";
+    EXPECT_TRUE(std::is_permutation(lists.begin() + 1, lists.end(), expected.begin(), expected.end()));
+    auto bg = std::find(lists.begin(), lists.end(), expected[0]);
+    ASSERT_TRUE(bg + 2 < lists.end());
+    EXPECT_EQ(bg[1], expected[1]);
+    EXPECT_EQ(bg[2], expected[2]);
+    for (const char* bad : {"bodies_not_map.plist", "fixtures_not_array.plist", "truncated.plist", "missing.plist"}) {
+        std::vector<std::vector<Vec2>> none;
+        GameUtils::getPhysicalVec2WithFile(bodyFile(bad), none);
+        EXPECT_TRUE(none.empty()) << bad;
+    }
 }
 
 TEST_F(PhysicsTest, DebugDrawerQueuesOneCommandAndDrawsASolidBoxAtItsRatio) {
