@@ -14,6 +14,8 @@ pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(BOX2D REQUIRED IMPORTED_TARGET box2d)
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(ASSIMP REQUIRED IMPORTED_TARGET assimp)
+# Header-only use: the OBJ reader compiles its implementation in (libtinyobjloader-dev).
+find_path(TINYOBJLOADER_INCLUDE_DIR tiny_obj_loader.h REQUIRED)
 
 find_package(JNI QUIET)
 find_package(Java QUIET COMPONENTS Development)

@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the model reader (assimp from memory, with the OBJ or glTF hint;
-// no side files are read). What loads is placed by its node tree, boxed and animated, so
+// Feeds arbitrary bytes to the model readers (OBJ through tinyobjloader, glTF through
+// assimp, from memory; no side files are read). What loads is placed by its node tree, boxed and animated, so
 // every path from the file to a posed box runs on fuzzed data.
 #include <cstddef>
 #include <cstdint>

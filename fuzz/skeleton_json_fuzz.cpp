@@ -17,13 +17,15 @@ using namespace engine::skel;
 
 namespace {
 
-// The fixture skeleton's regions, so that seeds from the fixtures load fully.
+// The regions of the fixture skeletons (hero, kid, dude), so that seeds from the fixtures
+// load fully.
 const char kAtlas[] =
     "\nhero.png\nsize: 32,32\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
     "body\n  xy: 0, 0\n  size: 8, 16\nhead\n  xy: 8, 0\n  size: 8, 8\n"
     "head-red\n  xy: 16, 0\n  size: 8, 8\n  orig: 10, 10\n  offset: 1, 1\n"
     "head-blue\n  rotate: true\n  xy: 24, 0\n  size: 8, 4\narm\n  xy: 0, 16\n  size: 16, 8\n"
-    "hand\n  xy: 16, 16\n  size: 8, 8\n";
+    "hand\n  xy: 16, 16\n  size: 8, 8\nface\n  xy: 24, 16\n  size: 8, 8\nturned\n  rotate: true\n  xy: 0, 24\n"
+    "  size: 8, 4\nzero\n  xy: 8, 24\n  size: 0, 0\nbody-blue\n  xy: 16, 24\n  size: 8, 8\n";
 
 void exercise(const SkeletonData& data) {
     Skeleton skeleton(data);

@@ -188,7 +188,11 @@ TEST_F(KQAudioTest, EffectKeysFromFileNames) {
 TEST_F(KQAudioTest, RegistryAddsFindsAndClearsKeyAndPathTogether) {
     kqtest::LogCapture log;
     KQUtils::addEffect("sound/nothing_here.mp3");
+    KQUtils::addEffect("sound/nothing_here.mp3");
     EXPECT_TRUE(log.contains("WARNING addEffect: Not found sound file: sound/nothing_here.mp3", "KQUtils"));
+    int warnings = 0;
+    for (const auto& line : log.lines()) warnings += line.level == engine::LogLevel::Warn;
+    EXPECT_EQ(warnings, 1) << "a missing file is a warning, once per name";
     EXPECT_EQ(KQUtils::getEffectIndexByKey("nothing_here"), -1);
     EXPECT_EQ(KQUtils::playEffect("nothing_here"), -1);
 

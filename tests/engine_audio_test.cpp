@@ -197,6 +197,53 @@ TEST_F(AudioEngineTest, MissingFilesAndDurationSources) {
     EXPECT_FLOAT_EQ(AudioEngine::getDuration(99), AudioEngine::TIME_UNKNOWN);
 }
 
+// A sound file that cannot be played as it is gets one warning per name, however often it
+// is played or preloaded; those that exist play for the default length.
+TEST_F(AudioEngineTest, BrokenSoundFilesWarnOncePerName) {
+    const std::string whole = wav(0.5);
+    struct Case {
+        const char* name;
+        const char* bytes;  // null: no such file
+        size_t size;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"gone.wav", nullptr, 0, "sound file not found: gone.wav"},
+        {"empty.wav", "", 0, "empty.wav is empty or cannot be read"},
+        {"cut.wav", whole.data(), 20, "cut.wav is not WAV or Ogg Vorbis"},
+        {"noise.ogg", "OggS\x01\x7f\x00\x13garbage", 16, "noise.ogg is not WAV or Ogg Vorbis"},
+        {"song.mp3", nullptr, 0, "song.mp3 is not WAV or Ogg Vorbis"},  // written by SetUp
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.bytes) kqtest::writeFile(dir.file(c.name), std::string(c.bytes, c.size));
+        const bool exists = c.bytes || std::string(c.name) == "song.mp3";
+        kqtest::LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            const int id = AudioEngine::play2d(c.name);
+            if (exists) {
+                EXPECT_FLOAT_EQ(AudioEngine::getDuration(id), 1.0f);
+            } else {
+                EXPECT_EQ(id, AudioEngine::INVALID_AUDIO_ID);
+            }
+            AudioEngine::uncacheAll();
+            AudioEngine::preload(c.name);
+        }
+        int warnings = 0;
+        for (const auto& line : log.lines()) {
+            if (line.level != LogLevel::Warn) continue;
+            ++warnings;
+            EXPECT_NE(line.message.find(c.says), std::string::npos) << line.message;
+            EXPECT_EQ(line.tag, "engine");
+        }
+        EXPECT_EQ(warnings, 1);
+    }
+    // A sound that reads well says nothing.
+    kqtest::LogCapture log;
+    AudioEngine::play2d("half.wav");
+    EXPECT_TRUE(log.lines().empty());
+}
+
 TEST_F(AudioEngineTest, UncacheLeavesPlayingSoundsAlone) {
     int id = AudioEngine::play2d("two.wav");
     AudioEngine::uncache("two.wav");

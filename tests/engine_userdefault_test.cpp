@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -8,6 +10,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "engine/io/file_utils.h"
@@ -212,10 +215,7 @@ TEST(UserDefault, ValuesSurviveAReopenOfTheSameFile) {
 
 TEST(UserDefault, AStoreThatCannotOpenFallsBackToMemory) {
     TempDir dir;
-    const std::string notADatabase = dir.file("garbage.sqlite");
-    const std::string garbage(4096, 'x');
-    kqtest::writeFile(notADatabase, garbage);
-    const std::string paths[] = {dir.file("no/such/folder/store.sqlite"), notADatabase, dir.path()};
+    const std::string paths[] = {dir.file("no/such/folder/store.sqlite"), dir.path()};
     for (const std::string& path : paths) {
         SCOPED_TRACE(path);
         LogCapture log;
@@ -227,7 +227,237 @@ TEST(UserDefault, AStoreThatCannotOpenFallsBackToMemory) {
         EXPECT_EQ(ud->getIntegerForKey("k"), 11);
         UserDefault::destroyInstance();
     }
-    EXPECT_EQ(kqtest::readFile(notADatabase), garbage);  // left as it was
+}
+
+namespace {
+
+constexpr int kStoredKeys = 300;
+constexpr size_t kPage = 4096;  // SQLite's default page size
+
+std::string storedValue(int i) { return "value " + std::to_string(i) + std::string(60, 'v'); }
+
+// A store file with kStoredKeys values over several pages, closed: made by the store, and
+// filled in one transaction (a set each would sync each).
+void makeStore(const std::string& file) {
+    UserDefault::setStorePath(file);
+    ASSERT_FALSE(UserDefault::getInstance()->isInMemory());
+    UserDefault::destroyInstance();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+    for (int i = 0; i < kStoredKeys; ++i) {
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT INTO kv(key, type, value) VALUES(?1, 5, ?2)", -1, &st, nullptr),
+                  SQLITE_OK);
+        const std::string key = "k" + std::to_string(i), value = storedValue(i);
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+    }
+    ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// Every stored value the open store gives is the one stored, or the default.
+int valuesKept(UserDefault* ud) {
+    int kept = 0;
+    for (int i = 0; i < kStoredKeys; ++i) {
+        const std::string got = ud->getStringForKey(("k" + std::to_string(i)).c_str(), "gone");
+        if (got == "gone") continue;
+        EXPECT_EQ(got, storedValue(i));
+        ++kept;
+    }
+    return kept;
+}
+
+void expectSetsReadBack(UserDefault* ud) {
+    ud->setIntegerForKey("after", 42);
+    ud->setStringForKey("note", "written after");
+    EXPECT_EQ(ud->getIntegerForKey("after", -1), 42);
+    EXPECT_EQ(ud->getStringForKey("note"), "written after");
+}
+
+// Runs body as an unprivileged user when the test runs as root, where file modes do not
+// bind; the child's failures count. False when no such user can be taken on (or it cannot
+// reach the folder).
+bool runUnprivileged(const std::string& dir, const std::function<void()>& body) {
+    if (geteuid() != 0) {
+        body();
+        return true;
+    }
+    const uid_t nobody = 65534;
+    if (chown(dir.c_str(), nobody, nobody) != 0) return false;
+    UserDefault::destroyInstance();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (setgid(nobody) != 0 || setuid(nobody) != 0 || access(dir.c_str(), W_OK) != 0) _exit(77);
+        body();
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) return false;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the unprivileged run failed";
+    return true;
+}
+
+}  // namespace
+
+// A damaged file is moved aside with its bytes, and the store goes on in a fresh file
+// with what could be read; no stored value comes back wrong.
+TEST(UserDefault, ADamagedStoreIsMovedAsideForAFreshOne) {
+    struct Case {
+        const char* name;
+        int page;  // the page overwritten with garbage, counted from 0; -1: the last one
+        bool wholeFile;
+    };
+    const Case cases[] = {{"not a database", 0, true}, {"a page in the middle", 3, false}, {"the last page", -1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.file("UserDefault.sqlite");
+        makeStore(file);
+        std::string bytes = kqtest::readFile(file);
+        ASSERT_GE(bytes.size(), 6 * kPage);
+        if (c.wholeFile) {
+            bytes.assign(4096, 'x');
+        } else {
+            const size_t page = c.page < 0 ? bytes.size() / kPage - 1 : static_cast<size_t>(c.page);
+            std::mt19937 rng(static_cast<unsigned>(page));
+            for (size_t i = page * kPage; i < (page + 1) * kPage; ++i) bytes[i] = static_cast<char>(rng());
+        }
+        kqtest::writeFile(file, bytes);
+
+        LogCapture log;
+        UserDefault::setStorePath(file);
+        UserDefault* ud = UserDefault::getInstance();
+        EXPECT_FALSE(ud->isInMemory());
+        EXPECT_TRUE(log.contains("is damaged; moved aside to " + file + ".damaged", "engine"));
+        EXPECT_TRUE(kqtest::readFile(file + ".damaged") == bytes);
+        const int kept = valuesKept(ud);
+        // One page of garbage costs about the values on that page, not the whole store.
+        if (c.wholeFile) {
+            EXPECT_EQ(kept, 0);
+        } else {
+            EXPECT_GT(kept, kStoredKeys * 2 / 3);
+        }
+        expectSetsReadBack(ud);
+        UserDefault::destroyInstance();
+
+        // The fresh file is a sound store: it opens again with the sets made in it.
+        log.clear();
+        ud = UserDefault::getInstance();
+        EXPECT_FALSE(ud->isInMemory());
+        EXPECT_EQ(ud->getIntegerForKey("after", -1), 42);
+        EXPECT_EQ(valuesKept(ud), kept);
+        EXPECT_FALSE(log.contains("damaged"));
+        UserDefault::destroyInstance();
+
+        // A second damage finds the first aside file taken and keeps both.
+        kqtest::writeFile(file, std::string(4096, 'y'));
+        ud = UserDefault::getInstance();
+        EXPECT_FALSE(ud->isInMemory());
+        EXPECT_TRUE(kqtest::readFile(file + ".damaged") == bytes);
+        EXPECT_TRUE(kqtest::readFile(file + ".damaged.2") == std::string(4096, 'y'));
+        UserDefault::destroyInstance();
+    }
+}
+
+// A file whose index disagrees with its table (found by the fuzzer) passes SQLite's quick
+// check, and a set there does not read back: the store takes it as damaged.
+TEST(UserDefault, AStoreWhoseIndexDisagreesWithItsTableIsDamaged) {
+    TempDir dir;
+    const std::string file = dir.file("UserDefault.sqlite");
+    const std::string bytes = kqtest::readFile(kqtest::fixture("userdefault/index_mismatch.sqlite"));
+    kqtest::writeFile(file, bytes);
+    LogCapture log;
+    UserDefault::setStorePath(file);
+    UserDefault* ud = UserDefault::getInstance();
+    EXPECT_FALSE(ud->isInMemory());
+    EXPECT_TRUE(log.contains("missing from index", "engine"));
+    EXPECT_TRUE(kqtest::readFile(file + ".damaged") == bytes);
+    ud->setStringForKey("text", "abc");
+    EXPECT_EQ(ud->getStringForKey("text", "-"), "abc");
+    UserDefault::destroyInstance();
+    EXPECT_EQ(UserDefault::getInstance()->getStringForKey("text", "-"), "abc");
+}
+
+// A read-only store (left in WAL mode, as the store makes it) is read, then moved aside
+// for a fresh file with all its values; in a folder that cannot be written the store goes
+// on in memory with them, leaving the file as it was.
+TEST(UserDefault, AReadOnlyStoreKeepsItsValuesAndTakesSets) {
+    TempDir dir;
+    const bool ran = runUnprivileged(dir.path(), [&] {
+        const std::string file = dir.file("UserDefault.sqlite");
+        makeStore(file);
+        ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+        const std::string bytes = kqtest::readFile(file);
+        ASSERT_EQ(bytes[18], 2) << "WAL mode";
+        {
+            LogCapture log;
+            UserDefault::setStorePath(file);
+            UserDefault* ud = UserDefault::getInstance();
+            EXPECT_FALSE(ud->isInMemory());
+            EXPECT_TRUE(log.contains("cannot be written; moved aside to " + file + ".unwritable", "engine"));
+            EXPECT_TRUE(kqtest::readFile(file + ".unwritable") == bytes);
+            EXPECT_EQ(valuesKept(ud), kStoredKeys);
+            expectSetsReadBack(ud);
+            UserDefault::destroyInstance();
+        }
+
+        const std::string folder = dir.file("locked");
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string locked = folder + "/UserDefault.sqlite";
+        makeStore(locked);
+        ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+        ASSERT_EQ(chmod(folder.c_str(), 0555), 0);
+        const std::string lockedBytes = kqtest::readFile(locked);
+        {
+            LogCapture log;
+            UserDefault::setStorePath(locked);
+            UserDefault* ud = UserDefault::getInstance();
+            EXPECT_TRUE(ud->isInMemory());
+            EXPECT_TRUE(log.contains("using an in-memory store with the 300 values", "engine"));
+            EXPECT_EQ(valuesKept(ud), kStoredKeys);
+            expectSetsReadBack(ud);
+            UserDefault::destroyInstance();
+        }
+        EXPECT_TRUE(kqtest::readFile(locked) == lockedBytes);
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    });
+    if (!ran) GTEST_SKIP() << "running as root and no unprivileged user to run as: file modes do not bind";
+}
+
+// A set that fails on a store that opened well (here: the file may grow no further, as on
+// a full disk) moves the store to memory with every value and is tried there again.
+TEST(UserDefault, ASetThatFailsLaterIsTakenInMemory) {
+    TempDir dir;
+    const std::string file = dir.file("UserDefault.sqlite");
+    makeStore(file);
+    UserDefault::setStorePath(file);
+    UserDefault* ud = UserDefault::getInstance();
+    ASSERT_FALSE(ud->isInMemory());
+    const std::string bytes = kqtest::readFile(file);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 64 * 1024;
+    signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    LogCapture log;
+    const std::string big(256 * 1024, 'b');
+    ud->setStringForKey("big", big);
+    EXPECT_TRUE(ud->getStringForKey("big") == big);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+    EXPECT_TRUE(ud->isInMemory());
+    EXPECT_TRUE(log.contains("failed a write; using an in-memory store with the 300 values", "engine"));
+    EXPECT_EQ(valuesKept(ud), kStoredKeys);
+    expectSetsReadBack(ud);
+    UserDefault::destroyInstance();
+    EXPECT_TRUE(kqtest::readFile(file) == bytes) << "left in place, as it was";
 }
 
 // A writer killed with SIGKILL at a seeded random moment loses none of the sets it

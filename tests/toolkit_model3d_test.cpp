@@ -1,4 +1,4 @@
-// The 3D model node: models read through assimp, boxes, rays and cameras, the hit test of
+// The 3D model node: models read from OBJ and glTF, boxes, rays and cameras, the hit test of
 // KQSprite3D, its animations and debug cube, and the line buffer of DrawNode3D.
 #include <gtest/gtest.h>
 
@@ -147,6 +147,84 @@ TEST_F(Model3D, MaterialImagesAreReadOnlyFromTheModelsFolder) {
     ASSERT_NE(outside, nullptr);
     ASSERT_EQ(outside->getMeshes().size(), 1u);
     EXPECT_EQ(outside->getMeshes()[0].texturePath, "");
+}
+
+// The OBJ reader: a mesh per object and material, fans for polygons, relative indices,
+// and faces that name no vertex of the file dropped.
+TEST_F(Model3D, ObjMeshesFollowObjectsAndMaterials) {
+    kqtest::TempDir dir;
+    kqtest::writeFile(dir.file("two.mtl"), "newmtl red\nmap_Kd red.png\nnewmtl blue\nmap_Kd blue.png\n");
+    kqtest::writeFile(dir.file("thing.obj"),
+                      "mtllib two.mtl\no thing\n"
+                      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 0 0 1\nvt 0 0\nvt 1 1\n"
+                      "usemtl red\n"
+                      "f 1/1 2/2 3/2 4/1\n"  // a quad: two triangles over four corners
+                      "f 1 2 99\n"           // a vertex the file does not have
+                      "f -5 -4 -1\n"         // relative: 1 2 5, without texture corners
+                      "usemtl blue\nf 1 2 5\nl 1 2\np 3\n");
+    engine::ModelData* model = engine::ModelData::getOrLoad(dir.file("thing.obj"));
+    ASSERT_NE(model, nullptr);
+    const int thing = model->getNodeIndex("thing");
+    ASSERT_GT(thing, 0);
+    EXPECT_EQ(model->getNodes()[static_cast<size_t>(thing)].parent, 0);
+    ASSERT_EQ(model->getMeshes().size(), 2u);
+    const engine::MeshData& red = model->getMeshes()[0];
+    EXPECT_EQ(red.texturePath, "red.png");
+    EXPECT_EQ(red.node, thing);
+    EXPECT_EQ(red.indices, (std::vector<uint16_t>{0, 1, 2, 0, 2, 3, 4, 5, 6}));
+    ASSERT_EQ(red.positions.size(), 7u);
+    ASSERT_EQ(red.texCoords.size(), 7u);
+    EXPECT_FLOAT_EQ(red.texCoords[0].v, 1.0f) << "v = 0 is the top of the image";
+    EXPECT_FLOAT_EQ(red.texCoords[1].u, 1.0f);
+    EXPECT_FLOAT_EQ(red.texCoords[1].v, 0.0f);
+    EXPECT_FLOAT_EQ(red.texCoords[4].v, 0.0f) << "no texture corner: (0, 0)";
+    expectVec3(red.positions[6], Vec3(0, 0, 1));
+    expectVec3(red.aabb._min, Vec3(0, 0, 0));
+    expectVec3(red.aabb._max, Vec3(1, 1, 1));
+    const engine::MeshData& blue = model->getMeshes()[1];
+    EXPECT_EQ(blue.texturePath, "blue.png");
+    EXPECT_EQ(blue.indices.size(), 3u);
+
+    // More corners than 16-bit indices reach make a second mesh of the same object.
+    std::string big = "o big\n";
+    const int triangles = 22000;
+    for (int i = 0; i < triangles * 3; ++i) big += "v " + std::to_string(i) + " 0 0\n";
+    for (int i = 0; i < triangles; ++i)
+        big += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " + std::to_string(3 * i + 3) + "\n";
+    kqtest::writeFile(dir.file("big.obj"), big);
+    engine::ModelData* large = engine::ModelData::getOrLoad(dir.file("big.obj"));
+    ASSERT_NE(large, nullptr);
+    ASSERT_EQ(large->getMeshes().size(), 2u);
+    size_t indices = 0;
+    for (const engine::MeshData& mesh : large->getMeshes()) {
+        EXPECT_LE(mesh.positions.size(), 65535u);
+        for (uint16_t index : mesh.indices) ASSERT_LT(index, mesh.positions.size());
+        indices += mesh.indices.size();
+    }
+    EXPECT_EQ(indices, static_cast<size_t>(triangles) * 3);
+}
+
+// Inputs that crashed or leaked in an earlier reader (kept in the fuzz corpus) read as no
+// model, under any name; formats other than OBJ and glTF are not read at all.
+TEST_F(Model3D, HostileFilesReadAsNoModel) {
+    kqtest::TempDir dir;
+    const std::string corpus = std::string(KQ_SOURCE_DIR) + "/fuzz/corpus/model3d_fuzz/";
+    std::vector<std::string> files = engine::FileUtils::getInstance()->listFiles(corpus);
+    ASSERT_GE(files.size(), 4u);
+    files.push_back(dir.file("solid.stl"));
+    kqtest::writeFile(files.back(),
+                      "solid s\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\nvertex 1 0 0\nvertex 0 1 0\n"
+                      "endloop\nendfacet\nendsolid s\n");
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string bytes = kqtest::readFile(file);
+        for (const char* extension : {"obj", "gltf", "stl", "model"}) {
+            const std::string copy = dir.file(std::string("copy.") + extension);
+            kqtest::writeFile(copy, bytes);
+            EXPECT_EQ(engine::ModelData::getOrLoad(copy), nullptr) << extension;
+            engine::ModelData::purgeCache();
+        }
+    }
 }
 
 // ---- boxes, rays, cameras ----

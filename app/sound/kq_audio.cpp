@@ -8,6 +8,7 @@
 
 #include "app/host/kq_utils_timer.h"
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sound_file_warning.h"
 #include "engine/audio/sound_log.h"
 #include "engine/base/log.h"
 #include "engine/io/file_utils.h"
@@ -156,7 +157,9 @@ void KQUtils::setVolume0ToMute(bool enabled) { S().volume0ToMute = enabled; }
 
 void KQUtils::addEffect(const char* key, const char* path) {
     if (!key || !path || !engine::FileUtils::getInstance()->isFileExist(path)) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "WARNING addEffect: Not found sound file: %s", path ? path : "");
+        const std::string name = path ? path : "";
+        if (!engine::warnSoundFileOnce(name, "KQUtils", "WARNING addEffect: Not found sound file: " + name))
+            engine::logf(engine::LogLevel::Debug, "KQUtils", "WARNING addEffect: Not found sound file: %s", name.c_str());
         return;
     }
     S().effectKeys.emplace_back(key);

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <unordered_map>
 #include <utility>
 
 #include "engine/audio/audio_file.h"
+#include "engine/audio/sound_file_warning.h"
 #include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
@@ -101,13 +103,22 @@ double durationOf(const std::string& file, const std::string& fullPath) {
     Data data = FileUtils::getInstance()->getDataFromFile(fullPath);
     AudioFileInfo info = readAudioInfo(data.getBytes(), data.getSize());
     s.cache[fullPath] = info.duration;  // negative: the content tells no length
-    return info.duration >= 0 ? info.duration : s.defaultDuration;
+    if (info.duration >= 0) return info.duration;
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%g", s.defaultDuration);
+    warnSoundFileOnce(file, "engine",
+                      "AudioEngine: sound file " + fullPath +
+                          (data.isNull() ? " is empty or cannot be read" : " is not WAV or Ogg Vorbis, or is damaged") +
+                          "; it plays for the default " + seconds + " s");
+    return s.defaultDuration;
 }
 
 std::string resolve(const std::string& file, const char* caller) {
     if (file.empty()) return std::string();
     std::string full = FileUtils::getInstance()->fullPathForFilename(file);
-    if (full.empty()) logf(LogLevel::Debug, "engine", "AudioEngine::%s: file not found: %s", caller, file.c_str());
+    if (full.empty() &&
+        !warnSoundFileOnce(file, "engine", std::string("AudioEngine::") + caller + ": sound file not found: " + file))
+        logf(LogLevel::Debug, "engine", "AudioEngine::%s: sound file not found: %s", caller, file.c_str());
     return full;
 }
 
@@ -137,6 +148,7 @@ void AudioEngine::end() {
     s.sounds.clear();
     s.cache.clear();
     s.finished.clear();
+    resetSoundFileWarnings();
     s.factor = 1.0f;
     s.syncedMicros = Clock::microsecond();
 }

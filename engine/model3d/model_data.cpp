@@ -4,6 +4,7 @@
 
 #include "engine/base/log.h"
 #include "engine/io/file_utils.h"
+#include "engine/model3d/model_loader.h"
 #include "engine/scene/director.h"
 
 namespace engine {
@@ -58,6 +59,20 @@ ModelData* ModelData::getOrLoad(const std::string& file) {
         (void)registered;
     }
     models.emplace(full, RefPtr<ModelData>(model));
+    return model;
+}
+
+ModelData* ModelData::createFromMemory(const uint8_t* data, size_t size, const std::string& hint,
+                                       const std::string& baseDir) {
+    if (!data || size == 0) return nullptr;
+    auto* model = new ModelData();
+    const bool read = hint == "obj" ? ModelLoader::readObj(data, size, baseDir, model)
+                                    : ModelLoader::readGltf(data, size, hint, baseDir, model);
+    if (!read) {
+        delete model;
+        return nullptr;
+    }
+    model->autorelease();
     return model;
 }
 

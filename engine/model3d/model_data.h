@@ -1,7 +1,7 @@
 #pragma once
 // What a model file holds once read: triangle meshes, the tree of nodes that places them
-// and the node animations. Files are read through assimp (OBJ, glTF and the other formats
-// it knows) and cached by full path, so any number of nodes and animations of one file
+// and the node animations. OBJ files are read through tinyobjloader, glTF 2.0 through
+// assimp (no other format), and cached by full path, so any number of nodes and animations of one file
 // share one copy. Main thread only.
 #include <cstddef>
 #include <cstdint>
@@ -62,7 +62,8 @@ public:
     // The cached model of file (searched in the search paths), read on first use; null
     // with a log line when it is missing or not a model.
     static ModelData* getOrLoad(const std::string& file);
-    // A model from bytes; hint names the format ("obj", "gltf"). Files the model refers
+    // A model from bytes; hint names the format ("obj"; anything else is read as glTF 2.0,
+    // text or binary). Files the model refers
     // to (material libraries, buffers) are read from baseDir ("" reads none). Auto-released;
     // null with a log line when the bytes are not a model.
     static ModelData* createFromMemory(const uint8_t* data, size_t size, const std::string& hint,

@@ -1,5 +1,6 @@
-// Reading models through assimp: the bytes of the main file come from memory, the files
+// Reading glTF 2.0 through assimp: the bytes of the main file come from memory, the files
 // it refers to from one folder, and the scene assimp gives is copied into ModelData.
+#include <assimp/BaseImporter.h>
 #include <assimp/IOStream.hpp>
 #include <assimp/IOSystem.hpp>
 #include <assimp/Importer.hpp>
@@ -16,17 +17,11 @@
 #include "engine/base/log.h"
 #include "engine/io/file_utils.h"
 #include "engine/model3d/model_data.h"
+#include "engine/model3d/model_loader.h"
 
 namespace engine {
 
 namespace {
-
-// Files a model refers to are read only from its own folder, and only when they are plain
-// files of a sane size: a name in a model file is outside data.
-constexpr size_t kMaxSideFileBytes = 64u << 20;
-// Guards against absurd scenes (a model this big is no asset of ours).
-constexpr size_t kMaxNodes = 1u << 16;
-constexpr size_t kMaxVertices = 1u << 22;
 
 class BytesStream : public Assimp::IOStream {
 public:
@@ -59,11 +54,11 @@ class FolderIOSystem : public Assimp::IOSystem {
 public:
     explicit FolderIOSystem(std::string dir) : _dir(std::move(dir)) {}
 
-    bool Exists(const char* file) const override { return !resolve(file).empty(); }
+    bool Exists(const char* file) const override { return !modelSideFile(_dir, file).empty(); }
     char getOsSeparator() const override { return '/'; }
     Assimp::IOStream* Open(const char* file, const char* mode) override {
         if (!mode || std::strchr(mode, 'w') || std::strchr(mode, 'a') || std::strchr(mode, '+')) return nullptr;
-        const std::string full = resolve(file);
+        const std::string full = modelSideFile(_dir, file);
         if (full.empty()) return nullptr;
         Data data = FileUtils::getInstance()->getDataFromFile(full);
         return new BytesStream(std::move(data));
@@ -71,24 +66,6 @@ public:
     void Close(Assimp::IOStream* stream) override { delete stream; }
 
 private:
-    // The plain file that name stands for in the folder, or "".
-    std::string resolve(const char* name) const {
-        if (_dir.empty() || !name || !*name) return "";
-        std::string n(name);
-        for (char& c : n)
-            if (c == '\\') c = '/';
-        while (n.compare(0, 2, "./") == 0) n.erase(0, 2);
-        if (n.compare(0, _dir.size(), _dir) == 0) n.erase(0, _dir.size());
-        if (n.empty() || n[0] == '/' || n == ".." || n.compare(0, 3, "../") == 0 ||
-            n.find("/../") != std::string::npos || (n.size() >= 3 && n.compare(n.size() - 3, 3, "/..") == 0))
-            return "";
-        const std::string full = _dir + n;
-        struct stat st {};
-        if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
-        if (static_cast<unsigned long long>(st.st_size) > kMaxSideFileBytes) return "";
-        return full;
-    }
-
     std::string _dir;
 };
 
@@ -106,16 +83,6 @@ bool finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.
 Vec3 toVec3(const aiVector3D& v) { return finite(v) ? Vec3(v.x, v.y, v.z) : Vec3(); }
 
 }  // namespace
-
-class ModelLoader {
-public:
-    static bool convert(const aiScene* scene, ModelData* model);
-
-private:
-    static bool convertMesh(const aiScene* scene, const aiMesh* mesh, int node, const std::string& nodeName,
-                            ModelData* model, size_t* vertexBudget);
-    static void convertAnimation(const aiAnimation* animation, ModelData* model);
-};
 
 bool ModelLoader::convert(const aiScene* scene, ModelData* model) {
     if (!scene || !scene->mRootNode) return false;
@@ -242,29 +209,48 @@ void ModelLoader::convertAnimation(const aiAnimation* animation, ModelData* mode
     model->_animations.push_back(std::move(data));
 }
 
-ModelData* ModelData::createFromMemory(const uint8_t* data, size_t size, const std::string& hint,
-                                       const std::string& baseDir) {
-    if (!data || size == 0) return nullptr;
+bool ModelLoader::readGltf(const uint8_t* data, size_t size, const std::string& hint, const std::string& baseDir,
+                           ModelData* model) {
     Assimp::Importer importer;
+    // Only the glTF 2.0 reader stays: it is the one fuzzed, and assimp's OBJ reader crashes
+    // on a few bytes ("map_Ke", then "mtllib x") whatever the hint says.
+    for (size_t i = importer.GetImporterCount(); i > 0; --i) {
+        Assimp::BaseImporter* reader = importer.GetImporter(i - 1);
+        const aiImporterDesc* info = reader ? reader->GetInfo() : nullptr;
+        if (info && info->mName && std::strstr(info->mName, "glTF2")) continue;
+        importer.UnregisterLoader(reader);
+        delete reader;  // unregistering hands it back
+    }
     // Taken over by the importer. With no folder it reads no file at all.
     importer.SetIOHandler(new FolderIOSystem(baseDir));
-    importer.SetPropertyInteger(AI_CONFIG_PP_SLM_VERTEX_LIMIT, 65535);
+    importer.SetPropertyInteger(AI_CONFIG_PP_SLM_VERTEX_LIMIT, static_cast<int>(kMaxMeshVertices));
     const unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_SortByPType |
                            aiProcess_SplitLargeMeshes | aiProcess_FlipUVs | aiProcess_ValidateDataStructure;
-    // A hint is a short extension; anything else lets assimp guess from the bytes.
+    // A hint is a short extension; anything else lets assimp tell by the bytes.
     const std::string shortHint = hint.size() <= 8 ? hint : std::string();
     const aiScene* scene = importer.ReadFileFromMemory(data, size, flags, shortHint.c_str());
     if (!scene) {
         logf(LogLevel::Debug, "engine", "ModelData: %s", importer.GetErrorString());
-        return nullptr;
+        return false;
     }
-    auto* model = new ModelData();
-    if (!ModelLoader::convert(scene, model)) {
-        delete model;
-        return nullptr;
-    }
-    model->autorelease();
-    return model;
+    return convert(scene, model);
+}
+
+std::string modelSideFile(const std::string& dir, const char* name) {
+    if (dir.empty() || !name || !*name) return "";
+    std::string n(name);
+    for (char& c : n)
+        if (c == '\\') c = '/';
+    while (n.compare(0, 2, "./") == 0) n.erase(0, 2);
+    if (n.compare(0, dir.size(), dir) == 0) n.erase(0, dir.size());
+    if (n.empty() || n[0] == '/' || n == ".." || n.compare(0, 3, "../") == 0 || n.find("/../") != std::string::npos ||
+        (n.size() >= 3 && n.compare(n.size() - 3, 3, "/..") == 0))
+        return "";
+    const std::string full = dir + n;
+    struct stat st {};
+    if (stat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    if (static_cast<unsigned long long>(st.st_size) > kMaxSideFileBytes) return "";
+    return full;
 }
 
 }  // namespace engine
