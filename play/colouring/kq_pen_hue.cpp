@@ -45,17 +45,9 @@ KQPenSprite* KQPenHue::createStampSprite(const std::string& file) {
 }
 
 KQPenSprite* KQPenHue::createPoolSprite() {
-    KQPenSprite* first = firstSprite();
-    const float hue = _firstHueSprite ? _firstHueSprite->getHue() : 0.0f;
-    SpriteWithHue* copy =
-        SpriteWithHue::createWithTexture(_firstHueSprite ? _firstHueSprite->getTexture() : first->getTexture(), hue);
-    if (!copy) return nullptr;
-    copy->setScaleX(first->getScaleX());
-    copy->setScaleY(first->getScaleY());
-    copy->setOpacity(first->getOpacity());
-    copy->setColor(first->getColor());
-    copy->setRotation(first->getRotation());
-    copy->setBlendFunc(first->getBlendFunc());
+    // The first stamp is the first hue sprite: its texture, hue and look.
+    SpriteWithHue* copy = SpriteWithHue::createWithTexture(_firstHueSprite->getTexture(), _firstHueSprite->getHue());
+    if (copy) copyStampLook(_firstHueSprite, copy);
     return copy;
 }
 

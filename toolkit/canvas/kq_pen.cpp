@@ -237,16 +237,18 @@ void KQPen::_drawBezier(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Ve
 }
 
 KQPenSprite* KQPen::createPoolSprite() {
-    KQPenSprite* first = firstSprite();
-    KQPenSprite* copy = KQPenSprite::createWithTexture(first->getTexture());
-    if (!copy) return nullptr;
-    copy->setScaleX(first->getScaleX());
-    copy->setScaleY(first->getScaleY());
-    copy->setOpacity(first->getOpacity());
-    copy->setColor(first->getColor());
-    copy->setRotation(first->getRotation());
-    copy->setBlendFunc(first->getBlendFunc());
+    KQPenSprite* copy = KQPenSprite::createWithTexture(firstSprite()->getTexture());
+    if (copy) copyStampLook(firstSprite(), copy);
     return copy;
+}
+
+void KQPen::copyStampLook(const KQPenSprite* from, KQPenSprite* to) {
+    to->setScaleX(from->getScaleX());
+    to->setScaleY(from->getScaleY());
+    to->setOpacity(from->getOpacity());
+    to->setColor(from->getColor());
+    to->setRotation(from->getRotation());
+    to->setBlendFunc(from->getBlendFunc());
 }
 
 KQPenSprite* KQPen::nextPoolSprite() {

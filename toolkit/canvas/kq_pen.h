@@ -130,6 +130,8 @@ protected:
     virtual void nearPointStamped() {}
     // The next sprite of the pool (grown by one when it runs out), or the first stamp.
     KQPenSprite* nextPoolSprite();
+    // Scale, opacity, colour, rotation and blend function of one stamp onto another.
+    static void copyStampLook(const KQPenSprite* from, KQPenSprite* to);
     // Size, random scales, colour, opacity, blend function and step onto another pen.
     void copySettingsTo(KQPen* pen) const;
 
