@@ -294,6 +294,7 @@ TEST_F(PenHueTest, DrawingCallbackDriftsAfterMoreThanFourStampsOnTheCanvasOncePe
     EXPECT_EQ(calls, 4);
     kqtest::step(31, 1.0f / 60);  // just past 500 ms
     p->drawLine(Vec2(10, 30), Vec2(14, 30));
+    renderer()->render();  // the queued stamps, while the pen still lives
     EXPECT_EQ(p->getPenHue(), 20);
 }
 
