@@ -114,6 +114,11 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/common.json", "Prettygood", Getter::Label},
         {"game/json/common.json", "Bravo", Getter::Label},
         {"game/json/common.json", "Welldone", Getter::Label},
+        // The colouring layer's wing pictures and the flower it stamps.
+        {"game/json/colouring.json", "wings", Getter::Layer},
+        {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
+        {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
+        {"game/json/colouring.json", "flower", Getter::Sprite},
         // The harness's board.
         {"harness/board.json", "button_a", Getter::Sprite},
         {"harness/board.json", "panel", Getter::Layer},

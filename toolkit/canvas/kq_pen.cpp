@@ -45,7 +45,7 @@ KQPen* KQPen::create(const std::string& file) {
 
 bool KQPen::initWithFile(const std::string& file) {
     if (!Node::init()) return false;
-    KQPenSprite* stamp = KQPenSprite::create(file);
+    KQPenSprite* stamp = createStampSprite(file);
     if (!stamp) {
         engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s %s", "KQPen", "no pen image", file.c_str());
         return false;
@@ -56,6 +56,8 @@ bool KQPen::initWithFile(const std::string& file) {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     return true;
 }
+
+KQPenSprite* KQPen::createStampSprite(const std::string& file) { return KQPenSprite::create(file); }
 
 // ---- draw steps and passes ----
 
@@ -199,7 +201,10 @@ bool KQPen::_drawLine(const Vec2& from, const Vec2& to) {
     const float s = static_cast<float>(_drawStep);
     if (d < s) {
         if (!_firstPoint) return false;  // short moves add up until they reach a step
-        if (!_autoRotate) _visitSprite(to, _lastPoint, to);
+        if (!_autoRotate) {
+            _visitSprite(to, _lastPoint, to);
+            nearPointStamped();
+        }
         _lastPoint = to;
     } else {
         const float first = _firstPoint && !_autoRotate ? 0 : s;
@@ -231,30 +236,40 @@ void KQPen::_drawBezier(const Vec2& p0, const Vec2& c1, const Vec2& c2, const Ve
     _drawLine(previous, p3);
 }
 
-void KQPen::_visitSprite(const Vec2& position, const Vec2& from, const Vec2& to) {
-    KQPenSprite* sprite = firstSprite();
-    if (KQCanvas::s_useRenderQueueMode) {
-        // Every queued stamp of a pass needs a sprite of its own: the queue keeps its quad.
-        const size_t next = static_cast<size_t>(_batchIndex + 1);
-        if (next >= _sprites.size()) {
-            KQPenSprite* first = firstSprite();
-            KQPenSprite* copy = KQPenSprite::createWithTexture(first->getTexture());
-            if (copy) {
-                copy->setScaleX(first->getScaleX());
-                copy->setScaleY(first->getScaleY());
-                copy->setOpacity(first->getOpacity());
-                copy->setColor(first->getColor());
-                copy->setRotation(first->getRotation());
-                copy->setBlendFunc(first->getBlendFunc());
-                _sprites.pushBack(copy);
-            }
-        }
-        if (next < _sprites.size()) {
-            sprite = _sprites.at(next);
-            _batchIndex = static_cast<int>(next);
-        }
+KQPenSprite* KQPen::createPoolSprite() {
+    KQPenSprite* copy = KQPenSprite::createWithTexture(firstSprite()->getTexture());
+    if (copy) copyStampLook(firstSprite(), copy);
+    return copy;
+}
+
+void KQPen::copyStampLook(const KQPenSprite* from, KQPenSprite* to) {
+    to->setScaleX(from->getScaleX());
+    to->setScaleY(from->getScaleY());
+    to->setOpacity(from->getOpacity());
+    to->setColor(from->getColor());
+    to->setRotation(from->getRotation());
+    to->setBlendFunc(from->getBlendFunc());
+}
+
+KQPenSprite* KQPen::nextPoolSprite() {
+    const size_t next = static_cast<size_t>(_batchIndex + 1);
+    if (next >= _sprites.size()) {
+        if (KQPenSprite* copy = createPoolSprite()) _sprites.pushBack(copy);
     }
+    if (next >= _sprites.size()) return firstSprite();
+    _batchIndex = static_cast<int>(next);
+    return _sprites.at(next);
+}
+
+KQPenSprite* KQPen::nextStampSprite() {
+    // Every queued stamp of a pass needs a sprite of its own: the queue keeps its quad.
+    return KQCanvas::s_useRenderQueueMode ? nextPoolSprite() : firstSprite();
+}
+
+void KQPen::_visitSprite(const Vec2& position, const Vec2& from, const Vec2& to) {
+    KQPenSprite* sprite = nextStampSprite();
     sprite->setPosition(position);
+    stampPlaced(sprite);
     if (_randomColorEveryPoint)
         sprite->setColor(getPenRandomColor());
     else if (_smoothColorEveryPoint)
@@ -425,6 +440,12 @@ void KQPen::restorePenColor() {
 KQPen* KQPen::clone() {
     KQPen* pen = KQPen::create(_fileName);
     if (!pen) return nullptr;
+    copySettingsTo(pen);
+    pen->setRotation(getPenRotation());
+    return pen;
+}
+
+void KQPen::copySettingsTo(KQPen* pen) const {
     pen->setPenSize(getPenSize());
     pen->_minScale = _minScale;
     pen->_maxScale = _maxScale;
@@ -432,6 +453,4 @@ KQPen* KQPen::clone() {
     pen->setPenOpacity(getPenOpacity());
     pen->setPenBlendMode(getPenBlendMode());
     pen->setDrawStep(_drawStep);
-    pen->setRotation(getPenRotation());
-    return pen;
 }

@@ -117,6 +117,24 @@ public:
     const engine::Vector<KQPenSprite>& getStampSprites() const { return _sprites; }
 
 protected:
+    // ---- what a pen of another stamp kind changes ----
+    // The pen's own stamp sprite, made from its image; null when the image does not load.
+    virtual KQPenSprite* createStampSprite(const std::string& file);
+    // A new pool sprite over the first stamp's texture with its look; null when it cannot be made.
+    virtual KQPenSprite* createPoolSprite();
+    // The sprite the next stamp is drawn with: the pool's next one while stamps queue.
+    virtual KQPenSprite* nextStampSprite();
+    // A stamp was placed, before its colour, turn and size are set.
+    virtual void stampPlaced(KQPenSprite*) {}
+    // A segment shorter than the step put down its one stamp.
+    virtual void nearPointStamped() {}
+    // The next sprite of the pool (grown by one when it runs out), or the first stamp.
+    KQPenSprite* nextPoolSprite();
+    // Scale, opacity, colour, rotation and blend function of one stamp onto another.
+    static void copyStampLook(const KQPenSprite* from, KQPenSprite* to);
+    // Size, random scales, colour, opacity, blend function and step onto another pen.
+    void copySettingsTo(KQPen* pen) const;
+
     void beginDrawStep();
     void endDrawStep();
     // One segment from the last stamp (or from from, at a stroke's start); true when it stamped.
