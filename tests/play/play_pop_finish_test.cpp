@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -315,4 +317,233 @@ TEST_F(PopFinishTest, WorkedExampleRunsFromTheBarToTheNewClothes) {
         EXPECT_NEAR(placed.x, seat.x, 0.5f) << i;
         EXPECT_NEAR(placed.y, seat.y, 0.5f) << i;
     }
+}
+
+// Stored level and experience against the experience won, each run to its close button.
+// closeAfter counts from the start of the bar run (the end of the bar layer's show preset)
+// to the close button coming in.
+TEST_F(PopFinishTest, StoredLevelAndExperienceAgainstExperienceWon) {
+    struct Case {
+        const char* what;
+        int level, exp, won;          // kAbsent: nothing stored
+        int storedLevel, storedExp;   // afterwards; kAbsent: never written
+        float barIn, barEnd;          // when the bar layer comes in, at the end
+        int label;                    // the level shown at the end
+        bool levelUp;
+        double closeAfter;
+        bool damaged;                 // a log line names the damaged value
+    };
+    const Case cases[] = {
+        {"no level-up", 3, 50, 80, 3, 130, 28.6624f, 57.19744f, 3, false, 0.856 + 0.3, false},
+        {"total exactly the need", 1, 70, 80, 2, 0, 52.4416f, 10.828f, 2, true, 1.6 + 0.3 + 0.3 + 0.5 + 1.0, false},
+        {"level-up to 15", 14, 950, 80, 15, 30, 95.5414f, 100, 15, true, 0.15 + 0.3 + 0.5 + 1.0, false},
+        {"stored 15", 15, 30, 80, 15, 30, 100, 100, 15, false, 0.3, false},
+        {"stored 16", 16, 30, 80, 16, 30, 100, 100, 15, false, 0.3, false},
+        {"no stored values", kAbsent, kAbsent, 80, kAbsent, 80, 10.828f, 58.3864f, 1, false, 1.42675 + 0.3, false},
+        {"level 0", 0, 20, 80, 0, 100, 22.7176f, 70.276f, 1, false, 1.42675 + 0.3, true},
+        {"level -3 with a level-up", -3, 100, 80, 2, 30, 70.276f, 24.204f, 2, true, 1.0 + 0.45 + 0.3 + 0.3 + 0.5 + 1.0,
+         true},
+        // One level-up at most: the rest stays; the bar never overfills.
+        {"experience above the need", 1, 500, 80, 2, 430, 100, 100, 2, true, 0 + 6.45 + 0.3 + 0.3 + 0.5 + 1.0, false},
+        {"negative experience", 2, -40, 80, 2, 80, 10.828f, 46.4968f, 2, false, 1.070 + 0.3, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        harness->host()->clearCalls();
+        kqtest::LogCapture log;
+        PopFinish* dialog = open(c.level, c.exp, c.won);
+        ASSERT_NE(dialog, nullptr);
+        const bool top = c.level >= 15;
+        EXPECT_EQ(harness->storedInt("npcLevel", kAbsent), c.storedLevel);
+        EXPECT_EQ(harness->storedInt("npcExp", kAbsent), c.storedExp);
+        EXPECT_EQ(harness->storedBool("haveNewEquip"), c.levelUp);
+        EXPECT_EQ(GameSaveData::getInstance()->getGotExp(), top ? c.won : 0);
+        EXPECT_EQ(dialog->isLevelUp(), c.levelUp);
+        EXPECT_EQ(dialog->isTopLevel(), top);
+        EXPECT_EQ(levelEvents(*harness).size(), c.levelUp ? 1u : 0u);
+        EXPECT_EQ(log.contains("read as"), c.damaged);
+
+        clearSoundLog();
+        const Trace run = play(dialog);
+        const double in = run.first([](const Sample& s) { return s.barLayerShown; });
+        ASSERT_GE(in, 0);
+        EXPECT_NEAR(run.at(in).bar, c.barIn, kBarTolerance);
+        EXPECT_NEAR(run.last().bar, c.barEnd, kBarTolerance);
+        EXPECT_EQ(run.last().label, levelText(c.label));
+        EXPECT_EQ(soundCount(PopFinish::kStarSound), top ? 0 : 1);
+        EXPECT_EQ(dialog->isBarFull(), top);
+        const double start = run.barRunStart();
+        const double closeIn = run.first([](const Sample& s) { return s.closeShown; });
+        ASSERT_GE(closeIn, 0);
+        EXPECT_NEAR(closeIn - start, c.closeAfter, kTolerance);
+        EXPECT_EQ(run.last().prizeShown[0], c.levelUp);
+        EXPECT_EQ(run.last().barLayerShown, !c.levelUp);
+        // The bar only ever shows within its range.
+        for (const Sample& s : run.samples) {
+            if (!s.barLayerShown) continue;
+            ASSERT_GE(s.bar, PopFinish::kBarEmpty - kBarTolerance) << s.t;
+            ASSERT_LE(s.bar, PopFinish::kBarFull) << s.t;
+        }
+        close(dialog);
+    }
+}
+
+// Each level-up grants the two clothes rows of the new level to both characters: ids
+// (page - 1) x 4 + item, both show indices on the page, and icons fitted by their part's size
+// against the 110 x 110 box ("cloth" 150 x 130, "head" 130 x 90, "item" 90 x 90, "shoes"
+// 100 x 140).
+TEST_F(PopFinishTest, EveryLevelUpGrantsItsTwoClothesToBothCharacters) {
+    struct Row {
+        int level, page, firstId;
+    };
+    const Row rows[] = {{2, 3, 9},   {3, 3, 11},  {4, 4, 13},  {5, 4, 15},  {6, 5, 17},  {7, 5, 19},  {8, 6, 21},
+                        {9, 6, 23},  {10, 7, 25}, {11, 7, 27}, {12, 8, 29}, {13, 8, 31}, {14, 9, 33}, {15, 9, 35}};
+    const std::vector<std::string> partsEven = {"cloth", "head"}, partsOdd = {"item", "shoes"};
+    const std::map<std::string, float> fit = {
+        {"cloth", 110.0f / 150}, {"head", 110.0f / 130}, {"item", 1.0f}, {"shoes", 110.0f / 140}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("level " + std::to_string(row.level));
+        harness->host()->clearCalls();
+        UserDefault::getInstance()->deleteValueForKey("girlNewCloths");
+        UserDefault::getInstance()->deleteValueForKey("boyNewCloths");
+        char key[32];
+        std::snprintf(key, sizeof key, "level%02d", row.level - 1);
+        ASSERT_NE(ConfigDataTemplate<LevelTemplate>::Tem(key), nullptr);
+        PopFinish* dialog = open(row.level - 1, 0, ConfigDataTemplate<LevelTemplate>::Tem(key)->exp);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(harness->storedInt("npcLevel"), row.level);
+        EXPECT_EQ(harness->storedInt("npcExp"), 0);
+        EXPECT_EQ(harness->storedInt("girlNewShowIdx"), row.page);
+        EXPECT_EQ(harness->storedInt("boyNewShowIdx"), row.page);
+        const std::string ids = "0:" + std::to_string(row.firstId) + ":" + std::to_string(row.firstId + 1);
+        EXPECT_EQ(harness->storedString("girlNewCloths"), ids);
+        EXPECT_EQ(harness->storedString("boyNewCloths"), ids);
+        EXPECT_EQ(levelEvents(*harness), std::vector<std::string>{"level,level_" + std::to_string(row.level)});
+        const std::vector<std::string>& parts = row.level % 2 == 0 ? partsEven : partsOdd;
+        char page[16];
+        std::snprintf(page, sizeof page, "%02d", row.page);
+        for (int i = 1; i <= 4; ++i) {
+            const std::string& part = parts[static_cast<size_t>((i - 1) % 2)];
+            const std::string file = "game/p031_cloth/cloth/" + part + (i <= 2 ? "_g/" : "_b/") + page + ".png";
+            EXPECT_EQ(icon(dialog, i)->getSpriteFileName(), file) << i;
+            EXPECT_NEAR(icon(dialog, i)->getScale(), fit.at(part), 1e-4f) << i;
+        }
+        dialog->removeFromParent();
+    }
+}
+
+// Tables that grant fewer than two clothes for a level, or lack the level's row: only what
+// is found is granted and shown, and a level without a need never divides by it.
+TEST_F(PopFinishTest, TablesWithFewerRowsGrantOnlyWhatTheyHold) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> clothesDropped, levelsDropped;
+        int level, exp;
+        std::string ids;          // of each character afterwards
+        int showIdx;              // kAbsent: not written
+        bool newEquip;
+        std::vector<bool> shown;  // the four holders at the end
+        float barIn;
+    };
+    const Case cases[] = {
+        {"one row for level 2", {"cloth03:02"}, {}, 1, 100, "0:9", 3, true, {true, false, true, false}, 70.276f},
+        {"no row for level 2", {"cloth03:01", "cloth03:02"}, {}, 1, 100, "0", kAbsent, false, {false, false, false, false},
+         70.276f},
+        {"no row for the stored level", {}, {"level03"}, 3, 50, "0", kAbsent, false, {false, false, false, false}, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UserDefault::getInstance()->deleteValueForKey("girlNewCloths");
+        UserDefault::getInstance()->deleteValueForKey("boyNewCloths");
+        ConfigDataTemplate<ClothTemplate>::Tem("cloth01:01");
+        ConfigDataTemplate<LevelTemplate>::Tem("level01");
+        for (const std::string& key : c.clothesDropped) ConfigDataTemplate<ClothTemplate>::mapdata.erase(key);
+        for (const std::string& key : c.levelsDropped) ConfigDataTemplate<LevelTemplate>::mapdata.erase(key);
+        kqtest::LogCapture log;
+        PopFinish* dialog = open(c.level, c.exp, 80);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(harness->storedString("girlNewCloths", "0"), c.ids);
+        EXPECT_EQ(harness->storedString("boyNewCloths", "0"), c.ids);
+        EXPECT_EQ(harness->storedInt("girlNewShowIdx", kAbsent), c.showIdx);
+        EXPECT_EQ(harness->storedInt("boyNewShowIdx", kAbsent), c.showIdx);
+        EXPECT_EQ(harness->storedBool("haveNewEquip"), c.newEquip);
+        EXPECT_TRUE(log.contains(c.levelsDropped.empty() ? "grants" : "no level row")) << "a log line tells";
+        EXPECT_NEAR(dialog->getBar()->getPercentage(), c.barIn, kBarTolerance);
+        clearSoundLog();
+        const Trace run = play(dialog);
+        ASSERT_TRUE(run.last().closeEnabled) << "the sequence runs to its close button";
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(run.last().prizeShown[i], c.shown[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(run.last().iconShown[i], c.shown[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(run.soundAt("Effect:cheer" + std::to_string(i + 1)) >= 0, c.shown[static_cast<size_t>(i)]) << i;
+        }
+        close(dialog);
+        // The next access rebuilds the tables whole.
+        ConfigDataTemplate<ClothTemplate>::isInstance = false;
+        ConfigDataTemplate<LevelTemplate>::isInstance = false;
+    }
+}
+
+// Stars 1, 2 and 3 have a skin and a voice each; any other number takes "skin1" with
+// "Common:girl_win01". The voice comes when the head's entry on track 1 ends (1 s after the
+// show plus its 0.8 s), once, although the idle on track 0 completes a loop every 1.2 s.
+TEST_F(PopFinishTest, SkinAndVoiceFollowTheStars) {
+    struct Case {
+        int stars;
+        const char* skin;
+        const char* voice;
+    };
+    const Case cases[] = {{0, "skin1", "Common:girl_win01"},
+                          {1, "skin4", "Common:boy_win00"},
+                          {2, "skin2", "Common:girl_win02"},
+                          {3, "skin3", "Common:boy_win01"},
+                          {4, "skin1", "Common:girl_win01"}};
+    const char* voices[] = {"Common:girl_win01", "Common:boy_win00", "Common:girl_win02", "Common:boy_win01"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stars);
+        PopFinish* dialog = open(3, 50, 80, c.stars);
+        ASSERT_NE(dialog, nullptr);
+        clearSoundLog();
+        const Trace run = play(dialog);
+        KQSkeletonAnimation* head = dialog->getLayout()->getSubSkeleton("headSke");
+        ASSERT_NE(head->getSkeleton()->getSkin(), nullptr);
+        EXPECT_EQ(head->getSkeleton()->getSkin()->getName(), c.skin);
+        EXPECT_NEAR(run.soundAt(c.voice), PopFinish::kHeadDelay + 0.8, kTolerance);
+        for (const char* voice : voices) EXPECT_EQ(soundCount(voice), voice == std::string(c.voice) ? 1 : 0) << voice;
+        EXPECT_EQ(head->getAnimationName(0), "aniIdle");
+        EXPECT_TRUE(head->isAnimationLoop(0));
+        EXPECT_GT(run.last().t, PopFinish::kHeadDelay + 0.8 + 2 * 1.2) << "the idle looped at least twice";
+        close(dialog);
+    }
+}
+
+// An icon is shrunk by the larger of its two ratios to the box, from its current scale, and
+// never grown.
+TEST(PopFinishIcon, FittingShrinksByTheLargerRatioOnly) {
+    struct Case {
+        const char* what;
+        float w, h, scale, expected;
+    };
+    const Case cases[] = {
+        {"larger both ways, wider", 220, 165, 0.8f, 0.4f},
+        {"larger both ways, taller", 165, 220, 0.8f, 0.4f},
+        {"larger in width only", 220, 55, 1, 0.5f},
+        {"larger in height only", 55, 330, 1, 1.0f / 3},
+        {"as large as the box", 110, 110, 0.8f, 0.8f},
+        {"as wide, lower", 110, 50, 1, 1},
+        {"smaller", 55, 55, 1, 1},
+    };
+    for (const Case& c : cases) {
+        KQSprite* sprite = KQSprite::create();
+        sprite->setContentSize(Size(c.w, c.h));
+        sprite->setScale(c.scale);
+        PopFinish::resetIconScale(sprite, 110, 110);
+        EXPECT_NEAR(sprite->getScaleX(), c.expected, 1e-5f) << c.what;
+        EXPECT_NEAR(sprite->getScaleY(), c.expected, 1e-5f) << c.what;
+    }
+    PopFinish::resetIconScale(nullptr, 110, 110);
+    KQSprite* sprite = KQSprite::create();
+    sprite->setContentSize(Size(220, 220));
+    PopFinish::resetIconScale(sprite, 0, 110);
+    EXPECT_EQ(sprite->getScale(), 1) << "an empty box fits nothing";
 }
