@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -546,4 +548,177 @@ TEST(PopFinishIcon, FittingShrinksByTheLargerRatioOnly) {
     sprite->setContentSize(Size(220, 220));
     PopFinish::resetIconScale(sprite, 0, 110);
     EXPECT_EQ(sprite->getScale(), 1) << "an empty box fits nothing";
+}
+
+// The close button takes no click until its show preset ends; then a click closes the
+// dialog 0.2 s later through the top of the window, with the back-to-game flag, and leads home.
+TEST_F(PopFinishTest, CloseButtonWorksAfterItsShowAndLeadsHome) {
+    PopFinish* dialog = open(3, 50, 80);
+    ASSERT_NE(dialog, nullptr);
+    GameSaveData::getInstance()->setIsBackGame(false);
+    clearSoundLog();
+    const Trace run = play(dialog, 14, [](const Sample& s) { return s.closeShown; });
+    ASSERT_TRUE(run.last().closeShown);
+    KQSprite* button = dialog->getCloseButton();
+    EXPECT_FALSE(button->isEnabled());
+    harness->tap("closeBtn");
+    EXPECT_EQ(soundCount("Common:button"), 0) << "a click while the button comes in does nothing";
+    EXPECT_TRUE(dialog->getContent()->isEnabled());
+
+    const double shownAt = Clock::seconds();
+    ASSERT_TRUE(harness->runUntil([button] { return button->isEnabled(); }, 2, "the close button to be enabled"));
+    EXPECT_NEAR(Clock::seconds() - shownAt, 0.57, 2.0 / 60) << "the bounce preset lasts 0.57 s";
+    kqtest::LogCapture log;
+    harness->tap("closeBtn");
+    EXPECT_EQ(soundCount("Common:button"), 1);
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_FALSE(GameSaveData::getInstance()->getIsBackGame());
+    const double clickedAt = Clock::seconds();
+    ASSERT_TRUE(harness->runUntil([dialog] { return !dialog->getContent()->isEnabled(); }, 1, "the close"));
+    EXPECT_NEAR(Clock::seconds() - clickedAt, PopFinish::kCloseDelay, 2.0 / 60);
+    expectWentHome(log);
+    harness->advance(0.7);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_GT(dialog->getLayout()->getPositionY(), Director::getInstance()->getWinSize().height)
+        << "kind 6 leaves through the top";
+}
+
+// The back key at any moment closes the dialog with -1 and leads home (the layout has no
+// tagged close button); nothing of the sequence follows, and the filling sound stops.
+struct BackMoment {
+    const char* name;
+    std::function<bool(const Sample&)> reached;
+};
+
+void PrintTo(const BackMoment& moment, std::ostream* out) { *out << moment.name; }
+
+class PopFinishBackKey : public PopFinishTest, public ::testing::WithParamInterface<BackMoment> {};
+
+TEST_P(PopFinishBackKey, ClosesAndLeadsHome) {
+    PopFinish* dialog = open(1, 100, 80);
+    ASSERT_NE(dialog, nullptr);
+    GameSaveData::getInstance()->setIsBackGame(false);
+    clearSoundLog();
+    const Trace run = play(dialog, 14, GetParam().reached);
+    ASSERT_TRUE(GetParam().reached(run.last()));
+    const Sample before = run.last();
+    const size_t soundsBefore = soundLog().size();
+    kqtest::LogCapture log;
+    harness->key(6);
+    EXPECT_FALSE(dialog->getContent()->isEnabled()) << "the close began";
+    EXPECT_FALSE(Common::sound.isPlaying(PopFinish::kStarSound));
+    expectWentHome(log);
+    harness->advance(5);
+    const std::vector<SoundLogEntry> sounds = soundLog();
+    for (size_t i = soundsBefore; i < sounds.size(); ++i)
+        EXPECT_EQ(sounds[i].key.rfind("Common:close", 0), 0u) << "started after the close: " << sounds[i].key;
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->getProgressLayer()->isVisible(), before.barLayerShown && !before.prizeShown[0]);
+    EXPECT_EQ(dialog->getCloseButton()->isVisible(), before.closeShown);
+    EXPECT_EQ(dialog->getLayout()->getSubNode("itemSke01")->isVisible(), before.prizeShown[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, PopFinishBackKey,
+    ::testing::Values(BackMoment{"BeforeTheHead", [](const Sample& s) { return s.t >= 0.6; }},
+                      BackMoment{"WhileTheHeadComesIn", [](const Sample& s) { return s.t >= 1.4; }},
+                      BackMoment{"WhileTheBarRuns", [](const Sample& s) { return s.bar > 80; }},
+                      BackMoment{"WhileThePrizesComeIn", [](const Sample& s) { return s.prizeShown[0]; }},
+                      BackMoment{"OnceTheCloseButtonIsIn", [](const Sample& s) { return s.closeEnabled && s.closeShown; }}),
+    [](const ::testing::TestParamInfo<BackMoment>& info) { return std::string(info.param.name); });
+
+// The handlers no node is wired to close with 0: the dialog closes and stays, without the
+// back-to-game flag or a scene change.
+TEST_F(PopFinishTest, UnwiredHandlersOnlyClose) {
+    struct Case {
+        const char* what;
+        std::function<void(PopFinish*)> press;
+        bool withConfirm;
+        int buttonSounds, confirms;
+    };
+    const Case cases[] = {
+        {"ok", [](PopFinish* d) { d->onOkBtnClicked(nullptr, nullptr); }, false, 1, 0},
+        {"sure with a callback", [](PopFinish* d) { d->onSureBtnClicked(nullptr, nullptr); }, true, 0, 1},
+        {"sure without one", [](PopFinish* d) { d->onSureBtnClicked(nullptr, nullptr); }, false, 0, 0},
+        {"cancel", [](PopFinish* d) { d->onCancelBtnClicked(nullptr, nullptr); }, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PopFinish* dialog = open(3, 50, 80);
+        ASSERT_NE(dialog, nullptr);
+        GameSaveData::getInstance()->setIsBackGame(false);
+        int confirms = 0;
+        if (c.withConfirm) dialog->setSureBtnCallback([&confirms] { ++confirms; });
+        clearSoundLog();
+        play(dialog, 0.6);
+        kqtest::LogCapture log;
+        c.press(dialog);
+        EXPECT_FALSE(dialog->getContent()->isEnabled()) << "the close began";
+        EXPECT_EQ(soundCount("Common:button"), c.buttonSounds);
+        EXPECT_EQ(confirms, c.confirms);
+        harness->advance(0.8);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_NE(dialog->getParent(), nullptr);
+        EXPECT_FALSE(GameSaveData::getInstance()->getIsBackGame());
+        EXPECT_FALSE(log.contains("game 20"));
+        EXPECT_FALSE(Loading::isSceneChangeUnderWay());
+        close(dialog);
+    }
+}
+
+// A layout that lacks a node the dialog needs, or holds it as another kind, gives null with
+// a log line naming it, before anything is read or stored.
+TEST_F(PopFinishTest, ALayoutLackingANodeGivesNullAndLeavesTheStoreAlone) {
+    const std::string original = kqtest::readFile(std::string(KQ_ASSETS) + "/" + PopFinish::kLayoutFile);
+    ASSERT_FALSE(original.empty());
+    struct Case {
+        const char* name;
+        const char* becomes;  // null: removed with its children; else its new node kind
+    };
+    const Case cases[] = {{"headSke", nullptr},     {"headSke", "SpriteObjectData"}, {"closeBtn", nullptr},
+                          {"headLayer", nullptr},   {"progressLayer", nullptr},      {"frame_add", nullptr},
+                          {"levelLb", nullptr},     {"itemSke03", nullptr},          {"icon04", nullptr},
+                          {"iconArea", "SpriteObjectData"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.becomes ? " as a sprite" : " removed"));
+        cJSON* tree = cJSON_Parse(original.c_str());
+        ASSERT_NE(tree, nullptr);
+        std::function<bool(cJSON*)> change = [&](cJSON* node) {
+            cJSON* children = cJSON_GetObjectItemCaseSensitive(node, "Children");
+            for (int i = 0; i < cJSON_GetArraySize(children); ++i) {
+                cJSON* child = cJSON_GetArrayItem(children, i);
+                const cJSON* name = cJSON_GetObjectItemCaseSensitive(child, "Name");
+                if (cJSON_IsString(name) && c.name == std::string(name->valuestring)) {
+                    if (c.becomes)
+                        cJSON_ReplaceItemInObjectCaseSensitive(child, "ctype", cJSON_CreateString(c.becomes));
+                    else
+                        cJSON_DeleteItemFromArray(children, i);
+                    return true;
+                }
+                if (change(child)) return true;
+            }
+            return false;
+        };
+        ASSERT_TRUE(change(cJSON_GetObjectItemCaseSensitive(
+            cJSON_GetObjectItemCaseSensitive(cJSON_GetObjectItemCaseSensitive(tree, "Content"), "Content"),
+            "ObjectData")));
+        char* text = cJSON_PrintUnformatted(tree);
+        kqtest::TempDir dir;
+        std::filesystem::create_directories(dir.file("game/json"));
+        kqtest::writeFile(dir.file(PopFinish::kLayoutFile), text);
+        cJSON_free(text);
+        cJSON_Delete(tree);
+        FileUtils::getInstance()->setSearchPaths({dir.path() + "/", KQ_ASSETS});
+
+        harness->host()->clearCalls();
+        kqtest::LogCapture log;
+        EXPECT_EQ(open(1, 100, 80), nullptr);
+        EXPECT_TRUE(log.contains(std::string("has no ") + c.name)) << "the log names the node";
+        EXPECT_EQ(harness->storedInt("npcLevel"), 1);
+        EXPECT_EQ(harness->storedInt("npcExp"), 100);
+        EXPECT_EQ(harness->storedBool("haveNewEquip", false), false);
+        EXPECT_EQ(GameSaveData::getInstance()->getGotExp(), 80);
+        EXPECT_TRUE(levelEvents(*harness).empty());
+        FileUtils::getInstance()->setSearchPaths({KQ_ASSETS});
+    }
 }
