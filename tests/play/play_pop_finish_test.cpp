@@ -17,8 +17,8 @@
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -32,7 +32,6 @@
 #include "app/state/game_save_data.h"
 #include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
-#include "engine/event/input.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
 #include "engine/nodes/label.h"
@@ -150,7 +149,7 @@ protected:
         ASSERT_TRUE(harness->launch() && harness->runToHome() && harness->enterScene(kStageScene));
     }
 
-    // Stores the level and experience (a negative level: none stored), sets the stars and
+    // Stores the level and experience (kAbsent: none stored), sets the stars and
     // the experience won, and adds a new dialog to the running scene.
     PopFinish* open(int level, int exp, int won, int stars = 3) {
         clearFinishKeys();
