@@ -100,7 +100,6 @@ bool PopFinish::initLayerJson() {
     need(progressLayer, "progressLayer");
     KQSprite* fill = layout->getSubSprite("frame_add");
     need(fill, "frame_add");
-    need(fill ? fill->getParent() : nullptr, "a parent of frame_add");
     engine::Label* label = layout->getSubLabel("levelLb");
     need(label, "levelLb");
     KQSkeletonAnimation* head = layout->getSubSkeleton("headSke");
@@ -145,7 +144,6 @@ bool PopFinish::initLayerJson() {
     _bar->setBarChangeRate(Vec2(1, 0));
     _bar->setMidpoint(Vec2(0, 0));
     _bar->setPosition(fill->getPosition());
-    _bar->setLocalZOrder(fill->getLocalZOrder());
     _bar->setPercentage(0);
     fill->getParent()->addChild(_bar, fill->getLocalZOrder());
     layout->removeSubNode("frame_add", true);

@@ -151,13 +151,14 @@ protected:
 
     // Stores the level and experience (kAbsent: none stored), sets the stars and
     // the experience won, and adds a new dialog to the running scene.
-    PopFinish* open(int level, int exp, int won, int stars = 3) {
+    PopFinish* open(int level, int exp, int won, int stars = 3, eFinishType kind = eFinishTypeNormal,
+                    const std::string& text = "") {
         clearFinishKeys();
         if (level != kAbsent) UserDefault::getInstance()->setIntegerForKey("npcLevel", level);
         if (exp != kAbsent) UserDefault::getInstance()->setIntegerForKey("npcExp", exp);
         GameSaveData::getInstance()->setScore(stars);
         GameSaveData::getInstance()->setGotExp(won);
-        PopFinish* dialog = PopFinish::create(eFinishTypeNormal, "");
+        PopFinish* dialog = PopFinish::create(kind, text);
         if (dialog) Director::getInstance()->getRunningScene()->addChild(dialog, PopFinish::kZOrder);
         return dialog;
     }
@@ -318,6 +319,32 @@ TEST_F(PopFinishTest, WorkedExampleRunsFromTheBarToTheNewClothes) {
         EXPECT_NEAR(placed.x, seat.x, 0.5f) << i;
         EXPECT_NEAR(placed.y, seat.y, 0.5f) << i;
     }
+}
+
+// The music house's kind and a text change nothing the dialog reads, stores or shows.
+TEST_F(PopFinishTest, KindAndTextChangeNothing) {
+    struct Outcome {
+        int level, exp, girlShowIdx;
+        std::string girlCloths;
+        float bar;
+        std::string label;
+    };
+    std::vector<Outcome> outcomes;
+    for (eFinishType kind : {eFinishTypeNormal, eFinishTypeMusicHouse}) {
+        UserDefault::getInstance()->deleteValueForKey("girlNewCloths");
+        PopFinish* dialog = open(1, 100, 80, 3, kind, kind == eFinishTypeNormal ? "" : "Well done");
+        ASSERT_NE(dialog, nullptr);
+        outcomes.push_back({harness->storedInt("npcLevel"), harness->storedInt("npcExp"),
+                            harness->storedInt("girlNewShowIdx"), harness->storedString("girlNewCloths"),
+                            dialog->getBar()->getPercentage(), dialog->getLevelLabel()->getString()});
+        close(dialog);
+    }
+    EXPECT_EQ(outcomes[1].level, outcomes[0].level);
+    EXPECT_EQ(outcomes[1].exp, outcomes[0].exp);
+    EXPECT_EQ(outcomes[1].girlShowIdx, outcomes[0].girlShowIdx);
+    EXPECT_EQ(outcomes[1].girlCloths, outcomes[0].girlCloths);
+    EXPECT_EQ(outcomes[1].bar, outcomes[0].bar);
+    EXPECT_EQ(outcomes[1].label, outcomes[0].label);
 }
 
 // Stored level and experience against the experience won, each run to its close button.
