@@ -55,13 +55,7 @@ PopFinish::PopFinish() = default;
 PopFinish::~PopFinish() = default;
 
 PopFinish* PopFinish::create(eFinishType kind, std::string text) {
-    auto* dialog = new PopFinish();
-    if (dialog->init(kind, text)) {
-        dialog->autorelease();
-        return dialog;
-    }
-    delete dialog;
-    return nullptr;
+    return engine::createWithInit<PopFinish>(kind, text);
 }
 
 bool PopFinish::init(eFinishType kind, const std::string& text) {
