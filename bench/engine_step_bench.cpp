@@ -1,59 +1,178 @@
-// Steps a headless scene of 2,000 nodes, each running actions, one frame per iteration.
+// The engine's frame and a scene change: stepping a headless scene of nodes that run
+// actions (one frame per iteration), the bare visit of the same nodes, the first frames of
+// a fresh process, and the teardown of a scene when the director replaces it.
 #include <benchmark/benchmark.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "engine/engine.h"
 #include "engine/render/renderer.h"
+
+extern char** environ;
 
 using namespace engine;
 
 namespace {
 
-constexpr int kGroups = 40;
-constexpr int kPerGroup = 49;  // 40 groups of 1 + 49 nodes = 2,000 nodes
+constexpr int kPerGroup = 49;  // groups of 1 + 49 nodes: 2,000 nodes are 40 groups
 
-Scene* buildScene() {
+// Groups of 50 nodes with mixed local z. With actions: a rotate-forever on each group, and a
+// move there-and-back and a fade there-and-back, both repeated forever, on every other node.
+Scene* buildScene(int nodes, bool actions) {
     Scene* scene = Scene::create();
-    for (int g = 0; g < kGroups; ++g) {
+    const int groups = nodes / (1 + kPerGroup);
+    for (int g = 0; g < groups; ++g) {
         Node* group = Node::create();
-        group->setPosition(static_cast<float>(g * 30), 100);
-        group->runAction(RepeatForever::create(RotateBy::create(2.0f, 360)));
+        group->setPosition(static_cast<float>(g % 40 * 30), static_cast<float>(100 + g / 40));
+        if (actions) group->runAction(RepeatForever::create(RotateBy::create(2.0f, 360)));
         scene->addChild(group, g % 3);
         for (int i = 0; i < kPerGroup; ++i) {
             Node* n = Node::create();
             n->setContentSize(Size(20, 20));
             n->setAnchorPoint(Vec2(0.5f, 0.5f));
             n->setPosition(static_cast<float>(i * 3), static_cast<float>(i * 5));
-            auto* move = MoveBy::create(0.5f + static_cast<float>(i % 5) * 0.1f, Vec2(20, 10));
-            n->runAction(RepeatForever::create(Sequence::create(move, move->reverse(), nullptr)));
-            n->runAction(RepeatForever::create(Sequence::create(FadeTo::create(0.3f, 100), FadeTo::create(0.3f, 255), nullptr)));
+            if (actions) {
+                auto* move = MoveBy::create(0.5f + static_cast<float>(i % 5) * 0.1f, Vec2(20, 10));
+                n->runAction(RepeatForever::create(Sequence::create(move, move->reverse(), nullptr)));
+                n->runAction(RepeatForever::create(
+                    Sequence::create(FadeTo::create(0.3f, 100), FadeTo::create(0.3f, 255), nullptr)));
+            }
             group->addChild(n, i % 4 - 2);
         }
     }
     return scene;
 }
 
-void runFrames(benchmark::State& state, bool visit) {
+// Puts a fresh scene on the stage and steps once, so that the timed frames run it.
+void startScene(int nodes, bool actions, bool visit) {
     Director* d = Director::getInstance();
-    d->replaceScene(buildScene());
+    d->replaceScene(buildScene(nodes, actions));
     d->step(1.0f / 60);
-    Renderer* r = d->getRenderer();
-    r->setRecording(visit);
-    for (auto _ : state) {
-        d->step(1.0f / 60);
-        r->clearRecorded();
-    }
-    r->setRecording(false);
-    state.counters["nodes"] = kGroups * (1 + kPerGroup);
+    d->getRenderer()->setRecording(visit);
+}
+
+void stepOnce() {
+    Director* d = Director::getInstance();
+    d->step(1.0f / 60);
+    d->getRenderer()->clearRecorded();
+}
+
+void runFrames(benchmark::State& state, bool actions, bool visit) {
+    const int nodes = static_cast<int>(state.range(0));
+    startScene(nodes, actions, visit);
+    for (auto _ : state) stepOnce();
+    Director* d = Director::getInstance();
+    d->getRenderer()->setRecording(false);
+    state.counters["nodes"] = nodes;
     state.counters["actions"] = static_cast<double>(d->getActionManager()->getNumberOfRunningActions());
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    d->replaceScene(Scene::create());
+    d->step(1.0f / 60);
 }
 
 // Scheduler, actions and the frame's bookkeeping (no drawing: no context).
-void BM_EngineStep(benchmark::State& state) { runFrames(state, false); }
+void BM_EngineStep(benchmark::State& state) { runFrames(state, true, false); }
 // The same plus the visit of the whole tree (recording renderer).
-void BM_EngineStepWithVisit(benchmark::State& state) { runFrames(state, true); }
+void BM_EngineStepWithVisit(benchmark::State& state) { runFrames(state, true, true); }
+// The visit of the same tree with no actions: the floor of the frame.
+void BM_BareVisit(benchmark::State& state) { runFrames(state, false, true); }
+
+// The child's side of the fresh-process row: builds the scene first thing in the process,
+// steps the frames with visit and prints the mean frame in seconds.
+constexpr const char* kFreshFlag = "--fresh-process-frames=";
+constexpr int kFreshFrames = 300;
+
+// The thread's CPU time: on a shared machine it does not count the time others hold the core.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+int runFreshChild(int nodes) {
+    startScene(nodes, true, true);
+    const double start = cpuSeconds();
+    for (int i = 0; i < kFreshFrames; ++i) stepOnce();
+    std::printf("%.9g\n", (cpuSeconds() - start) / kFreshFrames);
+    return 0;
+}
+
+// Frames with visit in a process of their own whose heap no earlier build has warmed: one
+// child process per iteration, timed by the child (its CPU time).
+void BM_EngineStepWithVisitFreshProcess(benchmark::State& state) {
+    const std::string flag = kFreshFlag + std::to_string(state.range(0));
+    for (auto _ : state) {
+        int out[2];
+        if (pipe(out) != 0) {
+            state.SkipWithError("pipe");
+            return;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        char exe[] = "/proc/self/exe";
+        char* argv[] = {exe, const_cast<char*>(flag.c_str()), nullptr};
+        pid_t pid = 0;
+        const int rc = posix_spawn(&pid, exe, &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        char text[64] = {};
+        ssize_t got = rc == 0 ? read(out[0], text, sizeof text - 1) : -1;
+        close(out[0]);
+        int status = 0;
+        if (rc == 0) waitpid(pid, &status, 0);
+        const double seconds = got > 0 ? std::atof(text) : 0;
+        if (seconds <= 0) {
+            state.SkipWithError("the child process gave no figure");
+            return;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["nodes"] = static_cast<double>(state.range(0));
+}
+
+// Replacing a running scene of N nodes by an empty one: exit, cleanup and the destruction
+// of the old tree, with or without running actions.
+void teardown(benchmark::State& state, bool actions) {
+    const int nodes = static_cast<int>(state.range(0));
+    Director* d = Director::getInstance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        startScene(nodes, actions, false);
+        Scene* next = Scene::create();
+        state.ResumeTiming();
+        d->replaceScene(next);
+        d->step(1.0f / 60);
+    }
+    state.counters["nodes"] = nodes;
+}
+
+void BM_TeardownWithActions(benchmark::State& state) { teardown(state, true); }
+void BM_TeardownWithoutActions(benchmark::State& state) { teardown(state, false); }
 
 }  // namespace
 
-BENCHMARK(BM_EngineStep)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_EngineStepWithVisit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineStep)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineStepWithVisit)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareVisit)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EngineStepWithVisitFreshProcess)->Arg(2000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TeardownWithActions)->Arg(2000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeardownWithoutActions)->Arg(2000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strncmp(argv[1], kFreshFlag, std::strlen(kFreshFlag)) == 0)
+        return runFreshChild(std::atoi(argv[1] + std::strlen(kFreshFlag)));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,13 +27,17 @@ constexpr int kChildrenPerPanel = 9;
 
 std::string fileRef(const char* path) { return std::string(R"({"Type": "Normal", "Path": ")") + path + "\"}"; }
 
-std::string child(int panel, int i) {
+// What a panel's children are: the mixed set, or all sprites, or all labels.
+enum class Fill { Mixed, Sprites, Labels };
+
+std::string child(int panel, int i, Fill fill = Fill::Mixed) {
     const std::string name = "\"Name\": \"n" + std::to_string(panel) + "_" + std::to_string(i) + "\"";
     const std::string common = R"(, "Position": {"X": )" + std::to_string(i * 20) + R"(, "Y": 10.5}, )"
                                R"("AnchorPoint": {"ScaleX": 0.5, "ScaleY": 0.5}, "Scale": {"ScaleX": 1, "ScaleY": 1}, )"
                                R"("CColor": {"R": 255, "G": 255, "B": 255}, "ActionTag": )" +
                                std::to_string(panel * 10 + i + 1);
-    switch (i % 9) {
+    const int kind = fill == Fill::Sprites ? 0 : fill == Fill::Labels ? 6 : i % 9;
+    switch (kind) {
         case 0:
         case 1:
         case 2:
@@ -52,11 +57,11 @@ std::string child(int panel, int i) {
     }
 }
 
-std::string layoutJson() {
+std::string layoutJson(Fill fill = Fill::Mixed) {
     std::string panels;
     for (int p = 0; p < kPanels; ++p) {
         std::string children;
-        for (int i = 0; i < kChildrenPerPanel; ++i) children += (i ? "," : "") + child(p, i);
+        for (int i = 0; i < kChildrenPerPanel; ++i) children += (i ? "," : "") + child(p, i, fill);
         panels += (p ? "," : "") + std::string(R"({"Name": "panel)") + std::to_string(p) +
                   R"(", "ctype": "PanelObjectData", "Size": {"X": 200, "Y": 40}, "ClipAble": true, "Position": {"X": 10, "Y": )" +
                   std::to_string(p * 15) + R"(}, "Children": [)" + children + "]}";
@@ -82,12 +87,17 @@ struct BenchFile {
         engine::FileUtils::getInstance()->addSearchPath(std::string(KQ_FIXTURES) + "/layout", true);
         std::string pattern = (std::filesystem::temp_directory_path() / "kq-layout-bench-XXXXXX").string();
         dir = mkdtemp(pattern.data()) ? pattern : std::string();
-        path = dir + "/bench_layout.json";
-        const std::string text = layoutJson();
-        if (FILE* out = std::fopen(path.c_str(), "wb")) {
+        path = write("bench_layout.json", layoutJson());
+        sprites = write("bench_sprites.json", layoutJson(Fill::Sprites));
+        labels = write("bench_labels.json", layoutJson(Fill::Labels));
+    }
+    std::string write(const char* name, const std::string& text) const {
+        const std::string file = dir + "/" + name;
+        if (FILE* out = std::fopen(file.c_str(), "wb")) {
             std::fwrite(text.data(), 1, text.size(), out);
             std::fclose(out);
         }
+        return file;
     }
     ~BenchFile() {
         std::error_code ec;
@@ -95,11 +105,35 @@ struct BenchFile {
     }
     std::string dir;
     std::string path;
+    std::string sprites;  // 450 sprites in the panels
+    std::string labels;   // 450 labels in the panels
 };
 
-const std::string& layoutFile() {
+const BenchFile& benchFiles() {
     static const BenchFile file;
-    return file.path;
+    return file;
+}
+
+const std::string& layoutFile() { return benchFiles().path; }
+
+// The thread's CPU time: on a shared machine it does not count the time others hold the core.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void loadOnce(const std::string& file) {
+    KQLayerJson* layout = KQLayerJson::create(file);
+    benchmark::DoNotOptimize(layout);
+    engine::AutoreleasePool::getInstance()->clear();
+}
+
+void parseOnce(const std::string& file) {
+    engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(file);
+    cJSON* tree = engine::jsonParse(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
+    benchmark::DoNotOptimize(tree);
+    cJSON_Delete(tree);
 }
 
 void BM_ParseOnly(benchmark::State& state) {
@@ -136,6 +170,48 @@ void BM_LoadLayout(benchmark::State& state) {
     state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_LoadLayout)->Unit(benchmark::kMillisecond);
+
+// The load of the mixed layout over its parse, in alternating rounds of one run.
+void BM_LoadOverParse(benchmark::State& state) {
+    const std::string& file = layoutFile();
+    loadOnce(file);
+    double load = 0, parse = 0;
+    for (auto _ : state) {
+        double start = cpuSeconds();
+        parseOnce(file);
+        parse += cpuSeconds() - start;
+        start = cpuSeconds();
+        loadOnce(file);
+        load += cpuSeconds() - start;
+    }
+    state.counters["ratio"] = load / parse;
+}
+BENCHMARK(BM_LoadOverParse)->Unit(benchmark::kMillisecond);
+
+// The same 50 panels holding 450 sprites or 450 labels, in alternating rounds: a label's
+// cost is its extra over a sprite plus a sprite's share of the sprite layout's load.
+void BM_LabelCost(benchmark::State& state) {
+    const BenchFile& files = benchFiles();
+    loadOnce(files.sprites);
+    loadOnce(files.labels);
+    double sprites = 0, labels = 0;
+    for (auto _ : state) {
+        double start = cpuSeconds();
+        loadOnce(files.sprites);
+        sprites += cpuSeconds() - start;
+        start = cpuSeconds();
+        loadOnce(files.labels);
+        labels += cpuSeconds() - start;
+    }
+    const double n = static_cast<double>(state.iterations());
+    const int nodes = kPanels * (1 + kChildrenPerPanel);
+    const int texts = kPanels * kChildrenPerPanel;
+    state.counters["sprites_layout_ms"] = sprites / n * 1e3;
+    state.counters["labels_layout_ms"] = labels / n * 1e3;
+    state.counters["sprite_us"] = sprites / n / nodes * 1e6;
+    state.counters["label_us"] = ((labels - sprites) / n / texts + sprites / n / nodes) * 1e6;
+}
+BENCHMARK(BM_LabelCost)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

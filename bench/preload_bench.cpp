@@ -9,6 +9,7 @@
 // workers' parsing and the main thread's hand-back are measured.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,7 +20,9 @@
 #include "engine/base/ref.h"
 #include "engine/image/image.h"
 #include "engine/image/texture_cache.h"
+#include "engine/io/data.h"
 #include "engine/io/file_utils.h"
+#include "engine/io/json.h"
 #include "engine/scene/director.h"
 #include "toolkit/preload/kq_layer_json_preload.h"
 
@@ -118,5 +121,47 @@ BENCHMARK(BM_Preload50Layouts200Images)->Arg(1)->Arg(2)->Unit(benchmark::kMillis
 
 void BM_PreloadLayoutsOnly(benchmark::State& state) { preloadAll(state, files().withoutImages); }
 BENCHMARK(BM_PreloadLayoutsOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One worker against two in alternating rounds of one run (wall time, images included).
+void BM_PreloadTwoWorkersOverOne(benchmark::State& state) {
+    const std::vector<std::string>& layouts = files().withImages;
+    engine::RefPtr<KQLayerJsonPreload> one = KQLayerJsonPreload::create(1);
+    engine::RefPtr<KQLayerJsonPreload> two = KQLayerJsonPreload::create(2);
+    engine::Director* director = engine::Director::getInstance();
+    auto round = [&](KQLayerJsonPreload* preload) {
+        const auto start = std::chrono::steady_clock::now();
+        int done = 0;
+        for (const std::string& file : layouts)
+            preload->asyncPreload(file, nullptr, [&done](const std::string&, void*) { ++done; });
+        while (done < static_cast<int>(layouts.size())) director->step(1.0f / 60);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        engine::TextureCache::getInstance()->removeAllTextures();
+        return took;
+    };
+    double oneWorker = 0, twoWorkers = 0;
+    for (auto _ : state) {
+        oneWorker += round(one);
+        twoWorkers += round(two);
+    }
+    state.counters["one_ms"] = oneWorker / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["two_ms"] = twoWorkers / static_cast<double>(state.iterations()) * 1e3;
+    state.counters["ratio"] = oneWorker / twoWorkers;
+}
+BENCHMARK(BM_PreloadTwoWorkersOverOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+
+// Reading and parsing the 50 layouts on one thread (no walk): the part of a worker's time
+// spent under cJSON's process-wide parse lock, against BM_PreloadLayoutsOnly/1.
+void BM_ParseLayoutsOnly(benchmark::State& state) {
+    const std::vector<std::string>& layouts = files().withoutImages;
+    for (auto _ : state) {
+        for (const std::string& file : layouts) {
+            engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(file);
+            cJSON* tree = engine::jsonParse(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
+            benchmark::DoNotOptimize(tree);
+            cJSON_Delete(tree);
+        }
+    }
+}
+BENCHMARK(BM_ParseLayoutsOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace

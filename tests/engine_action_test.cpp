@@ -244,6 +244,35 @@ TEST_F(Actions, ActionStartedFromACallbackStartsOnTheNextStep) {
     expectAt(other, 9, 9);
 }
 
+// Removals outside a frame release each target at once and leave the others stepping in
+// the order their actions started, however many elements were dropped meanwhile.
+TEST_F(Actions, RemovalsBetweenFramesReleaseTargetsAndKeepOrder) {
+    std::vector<int> order;
+    std::vector<Node*> nodes;
+    for (int i = 0; i < 40; ++i) {
+        Node* n = Node::create();
+        scene->addChild(n);
+        n->runAction(RepeatForever::create(
+            Sequence::create(CallFunc::create([&order, i] { order.push_back(i); }), DelayTime::create(kDt), nullptr)));
+        nodes.push_back(n);
+    }
+    step(1, kDt);
+    for (int i = 0; i < 40; ++i) {
+        if (i % 4 == 3) continue;
+        const unsigned before = nodes[i]->getReferenceCount();
+        nodes[i]->stopAllActions();
+        EXPECT_EQ(nodes[i]->getReferenceCount(), before - 1) << i;  // the manager's hold is gone
+        EXPECT_EQ(nodes[i]->getNumberOfRunningActions(), 0u);
+    }
+    // A target that starts again joins at the end.
+    nodes[0]->runAction(RepeatForever::create(
+        Sequence::create(CallFunc::create([&order] { order.push_back(100); }), DelayTime::create(kDt), nullptr)));
+    EXPECT_EQ(Director::getInstance()->getActionManager()->getNumberOfRunningActions(), 11u);
+    order.clear();
+    step(1, kDt);
+    EXPECT_EQ(order, (std::vector<int>{3, 7, 11, 15, 19, 23, 27, 31, 35, 39, 100}));
+}
+
 TEST_F(Actions, TagsStopAndRemoveSelf) {
     Action* a = node->runAction(MoveBy::create(1, Vec2(1, 0)));
     a->setTag(5);

@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
+#include "engine/base/pointer_map.h"
 #include "engine/engine.h"
 #include "support/test_support.h"
 
@@ -48,6 +50,42 @@ TEST(Ref, RetainingVectorAndPointer) {
         EXPECT_EQ(v.front()->getReferenceCount(), 2u);
     }
     EXPECT_EQ(Counted::alive, 0);
+}
+
+// Inserts and erases, with keys crowded into few slots so that runs wrap and shift, agree
+// with a standard map at every step (and the key-only set with its keys).
+TEST(PointerMap, AgreesWithStandardMap) {
+    std::vector<int> storage(600);
+    PointerMap<int> map;
+    PointerSet set;
+    std::unordered_map<const void*, int> model;
+    unsigned seed = 7;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 600; };
+    for (int round = 0; round < 20000; ++round) {
+        const void* key = &storage[next()];
+        if (next() % 3 == 0) {
+            EXPECT_EQ(set.erase(key), model.count(key) == 1);
+            EXPECT_EQ(map.erase(key), model.erase(key) == 1);
+        } else {
+            map[key] = round;
+            set.insert(key);
+            model[key] = round;
+        }
+        ASSERT_EQ(map.size(), model.size());
+        ASSERT_EQ(set.size(), model.size());
+        const void* probe = &storage[next()];
+        const int* found = map.find(probe);
+        auto it = model.find(probe);
+        ASSERT_EQ(found != nullptr, it != model.end()) << round;
+        ASSERT_EQ(set.contains(probe), it != model.end()) << round;
+        if (found) {
+            ASSERT_EQ(*found, it->second);
+        }
+    }
+    for (auto& [key, value] : model) ASSERT_EQ(*map.find(key), value);
+    map.clear();
+    EXPECT_EQ(map.find(&storage[0]), nullptr);
+    EXPECT_FALSE(map.erase(&storage[0]));
 }
 
 TEST(Clock, AdvancesInWholeMicroseconds) {

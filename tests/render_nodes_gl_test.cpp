@@ -6,6 +6,8 @@
 #include "engine/image/texture_cache.h"
 #include "engine/nodes/clipping_node.h"
 #include "engine/nodes/draw_node.h"
+#include "engine/nodes/font_freetype.h"
+#include "engine/nodes/label.h"
 #include "engine/nodes/render_texture.h"
 #include "engine/nodes/sprite.h"
 #include "engine/render/renderer.h"
@@ -271,4 +273,38 @@ TEST(RenderNodesGL, RenderTextureAndViewportPushesKeepTheRenderersViewportTrue) 
     EXPECT_TRUE(log.contains("popViewport without a pushViewport", "engine"));
     EXPECT_EQ(renderer->getViewport(), Rect(2, 3, 12, 10));
     renderer->setViewport(0, 0, 16, 16);
+}
+
+// The default system font draws Chinese (and Korean) through its fallback face: every letter
+// of the label has ink where its box stands on the screen, and the gaps between do not.
+TEST(RenderNodesGL, SystemFontLabelDrawsChineseLetters) {
+    ASSERT_NE(kqtest::attachScreen(128, 64, 128, 64), nullptr);
+    Scene* scene = Scene::create();
+    Label* label = Label::createWithSystemFont("\xe7\x9c\x9f\xe6\xa3\x92\xef\xbc\x81", "Arial", 32);  // 真棒！
+    ASSERT_NE(label->getFont(), nullptr);
+    EXPECT_TRUE(label->getFont()->hasGlyph(U'\uD55C'));  // 한
+    label->setAnchorPoint(Vec2(0, 0));
+    label->setPosition(8, 8);
+    label->setColor(Color3B(255, 255, 255));
+    scene->addChild(label);
+    Director::getInstance()->runWithScene(scene);
+    Director::getInstance()->step(1.0f / 60);
+
+    kqtest::Pixels px = kqtest::readScreen();
+    const auto& letters = label->getLayout().letters;
+    ASSERT_EQ(letters.size(), 3u);
+    for (size_t i = 0; i < letters.size(); ++i) {
+        ASSERT_TRUE(letters[i].visible) << i;
+        const Rect box = letters[i].rect;
+        ASSERT_GT(box.size.width, 2) << i;
+        int ink = 0, cells = 0;
+        for (int y = static_cast<int>(box.getMinY()); y < static_cast<int>(box.getMaxY()); ++y)
+            for (int x = static_cast<int>(box.getMinX()); x < static_cast<int>(box.getMaxX()); ++x, ++cells)
+                if (px.at(8 + x, 8 + y).r > 128) ++ink;
+        // Strokes cover a good share of a CJK box; an empty box ("tofu") would be a thin frame.
+        EXPECT_GT(ink * 10, cells) << "letter " << i;
+    }
+    // Left of the first letter and below the line there is no ink.
+    EXPECT_PIXEL(px, 2, 32, Color4B(0, 0, 0, 255));
+    EXPECT_PIXEL(px, 60, 2, Color4B(0, 0, 0, 255));
 }

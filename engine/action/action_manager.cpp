@@ -22,8 +22,8 @@ ActionManager::ActionManager() = default;
 ActionManager::~ActionManager() { removeAllActions(); }
 
 ActionManager::Element* ActionManager::element(const Node* target) const {
-    auto it = _index.find(target);
-    return it == _index.end() ? nullptr : it->second;
+    Element* const* found = _index.find(target);
+    return found ? *found : nullptr;
 }
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
@@ -77,8 +77,8 @@ void ActionManager::removeAction(Action* action) {
             if (a == action) {
                 a = nullptr;
                 _needsPurge = true;
-                action->release();
-                if (!_updating) purgeDead();
+                releaseAction(action);
+                purgeElement(e);
                 return;
             }
         }
@@ -94,8 +94,8 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
                 Action* gone = a;
                 a = nullptr;
                 _needsPurge = true;
-                gone->release();
-                if (!_updating) purgeDead();
+                releaseAction(gone);
+                purgeElement(e);
                 return;
             }
         }
@@ -115,8 +115,8 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
             }
         }
     }
-    for (Action* a : gone) a->release();
-    if (!_updating) purgeDead();
+    for (Action* a : gone) releaseAction(a);
+    purgeElement(e);
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -132,8 +132,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     e->dead = true;
     _index.erase(target);
     _needsPurge = true;
-    for (Action* a : gone) a->release();
-    if (!_updating) purgeDead();
+    for (Action* a : gone) releaseAction(a);
+    purgeElement(e);
 }
 
 void ActionManager::removeAllActions() {
@@ -199,7 +199,6 @@ void ActionManager::update(float dt) {
         for (size_t i = 0; i < e->actions.size(); ++i) {
             Action* a = e->actions[i];
             if (!a) continue;
-            RefPtr<Action> hold(a);
             a->step(dt);
             // The step may have removed the action (its slot is null then).
             if (e->actions[i] == a && a->isDone()) {
@@ -207,13 +206,15 @@ void ActionManager::update(float dt) {
                 if (e->actions[i] == a) {
                     e->actions[i] = nullptr;
                     _needsPurge = true;
-                    a->release();
+                    releaseAction(a);
                 }
             }
             if (e->dead) break;
         }
     }
     _updating = false;
+    std::vector<Action*> released;
+    released.swap(_releasedInPass);
     for (auto& e : _elements) {
         if (e->incoming.empty()) continue;
         for (Action* a : e->incoming)
@@ -221,33 +222,66 @@ void ActionManager::update(float dt) {
         e->incoming.clear();
         _needsPurge = true;
     }
+    for (Action* a : released) a->release();
     purgeDead();
 }
 
+// While a pass runs, the manager's references end only after it: an action that is
+// stepping (and every action inside it) is never freed under its own call, so steps need
+// no reference of their own.
+void ActionManager::releaseAction(Action* action) {
+    if (_updating)
+        _releasedInPass.push_back(action);
+    else
+        action->release();
+}
+
+// One pass over every element, after a frame's update.
 void ActionManager::purgeDead() {
     if (!_needsPurge || _updating) return;
     _needsPurge = false;
     std::vector<Node*> released;
     for (auto& e : _elements) {
-        auto& list = e->actions;
-        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
-        auto& in = e->incoming;
-        in.erase(std::remove(in.begin(), in.end(), nullptr), in.end());
-        if (!e->dead && list.empty() && in.empty()) {
-            e->dead = true;
-            _index.erase(e->target);
+        compact(e.get());
+        if (e->dead && e->target) {
+            released.push_back(e->target);
+            e->target = nullptr;
         }
     }
-    for (auto it = _elements.begin(); it != _elements.end();) {
-        if ((*it)->dead) {
-            released.push_back((*it)->target);
-            it = _elements.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    dropDeadElements();
     // Released last: a target's destructor comes back here.
     for (Node* t : released) t->release();
+}
+
+// A removal outside the update touches its own element only, so that removing the actions
+// of every node of a tree stays linear in the number of nodes.
+void ActionManager::purgeElement(Element* e) {
+    if (_updating) return;  // the pass after the update purges
+    compact(e);
+    if (!e->dead || !e->target) return;
+    Node* target = e->target;
+    e->target = nullptr;
+    // Dead elements are dropped in one sweep once they are half of the list.
+    if (++_deadElements * 2 > _elements.size()) dropDeadElements();
+    target->release();
+}
+
+void ActionManager::compact(Element* e) {
+    auto& list = e->actions;
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    auto& in = e->incoming;
+    in.erase(std::remove(in.begin(), in.end(), nullptr), in.end());
+    if (!e->dead && list.empty() && in.empty()) {
+        e->dead = true;
+        _index.erase(e->target);
+    }
+}
+
+void ActionManager::dropDeadElements() {
+    _elements.erase(std::remove_if(_elements.begin(), _elements.end(),
+                                   [](const std::unique_ptr<Element>& e) { return e->dead && !e->target; }),
+                    _elements.end());
+    _deadElements = 0;
 }
 
 }  // namespace engine

@@ -1,10 +1,12 @@
 #pragma once
 // Steps the running actions of every node once a frame. Targets are retained while they
-// have actions; actions added during a frame first step in the next one.
+// have actions; actions added during a frame first step in the next one. Actions removed
+// during a frame are released when the frame's pass ends.
 #include <cstddef>
 #include <memory>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/base/pointer_map.h"
 
 namespace engine {
 
@@ -40,11 +42,17 @@ private:
     struct Element;
     Element* element(const Node* target) const;
     void purgeDead();
+    void purgeElement(Element* e);
+    void releaseAction(Action* action);
+    void compact(Element* e);
+    void dropDeadElements();
 
     std::vector<std::unique_ptr<Element>> _elements;  // in order of first action
-    std::unordered_map<const Node*, Element*> _index;
+    PointerMap<Element*> _index;
     bool _updating = false;
     bool _needsPurge = false;
+    std::vector<Action*> _releasedInPass;  // references to drop when the pass ends
+    size_t _deadElements = 0;  // dead elements whose target is released, not yet dropped
 };
 
 }  // namespace engine

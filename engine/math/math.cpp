@@ -191,7 +191,7 @@ Mat4 Mat4::fromAffine(const AffineTransform& t) {
 
 AffineTransform Mat4::toAffine() const { return {m[0], m[1], m[4], m[5], m[12], m[13]}; }
 
-Mat4 Mat4::operator*(const Mat4& o) const {
+Mat4 Mat4::multiplyGeneral(const Mat4& o) const {
     Mat4 r;
     for (int col = 0; col < 4; ++col)
         for (int row = 0; row < 4; ++row) {

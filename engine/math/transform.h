@@ -43,7 +43,23 @@ struct Mat4 {
     static Mat4 lookAt(const Vec3& eye, const Vec3& target, const Vec3& up);
     static Mat4 fromAffine(const AffineTransform& t);
 
-    Mat4 operator*(const Mat4& o) const;
+    // A right operand of the shape nodes make (a 2D transform with a z scale and offset)
+    // takes a short product with the same sums in the same order.
+    Mat4 operator*(const Mat4& o) const {
+        const float* q = o.m;
+        if (q[2] != 0 || q[3] != 0 || q[6] != 0 || q[7] != 0 || q[8] != 0 || q[9] != 0 || q[11] != 0 || q[15] != 1)
+            return multiplyGeneral(o);
+        Mat4 r;
+        for (int row = 0; row < 4; ++row) {
+            const float x = m[row], y = m[4 + row], z = m[8 + row];
+            r.m[row] = x * q[0] + y * q[1];
+            r.m[4 + row] = x * q[4] + y * q[5];
+            r.m[8 + row] = z * q[10];
+            r.m[12 + row] = x * q[12] + y * q[13] + z * q[14] + m[12 + row];
+        }
+        return r;
+    }
+    Mat4 multiplyGeneral(const Mat4& o) const;
     bool operator==(const Mat4& o) const;
     bool isIdentity() const;
     // Inverse; a singular matrix gives the identity and ok = false.

@@ -61,6 +61,15 @@ std::string FontFreeType::defaultFontPath() {
     };
     for (const char* path : kCandidates)
         if (FileUtils::getInstance()->isFileExist(path)) return path;
+    return fallbackFontPath();
+}
+
+std::string FontFreeType::fallbackFontPath() {
+    static const char* const kCandidates[] = {
+        "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
+    };
+    for (const char* path : kCandidates)
+        if (FileUtils::getInstance()->isFileExist(path)) return path;
     return "";
 }
 
@@ -81,6 +90,8 @@ FontFreeType* FontFreeType::create(const std::string& fontPath, float fontSize, 
         return nullptr;
     }
     cache()[key] = font;  // the cache keeps the one reference
+    const std::string fallback = fallbackFontPath();
+    if (!fallback.empty() && fallback != full) font->_fallback = create(fallback, fontSize, outlineSize);
     return font;
 }
 
@@ -125,16 +136,23 @@ FontFreeType::~FontFreeType() {
     if (_face) FT_Done_Face(static_cast<FT_Face>(_face));
 }
 
-bool FontFreeType::hasGlyph(char32_t code) const {
+bool FontFreeType::ownsGlyph(char32_t code) const {
     return _face && FT_Get_Char_Index(static_cast<FT_Face>(_face), code) != 0;
 }
 
+bool FontFreeType::hasGlyph(char32_t code) const { return ownsGlyph(code) || (_fallback && _fallback->ownsGlyph(code)); }
+
 GlyphMetrics FontFreeType::getMetrics(char32_t code) {
-    GlyphMetrics m;
+    auto found = _metrics.find(code);
+    if (found != _metrics.end()) return found->second;
+    GlyphMetrics& m = _metrics[code];
     auto face = static_cast<FT_Face>(_face);
     if (!face) return m;
     FT_UInt index = FT_Get_Char_Index(face, code);
-    if (index == 0 && code != ' ') return m;
+    if (index == 0 && code != ' ') {
+        if (_fallback && _fallback->ownsGlyph(code)) m = _fallback->getMetrics(code);
+        return m;
+    }
     if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0) return m;
     const FT_Glyph_Metrics& gm = face->glyph->metrics;
     m.valid = true;
@@ -148,18 +166,35 @@ GlyphMetrics FontFreeType::getMetrics(char32_t code) {
 
 float FontFreeType::getKerning(char32_t first, char32_t second) const {
     auto face = static_cast<FT_Face>(_face);
-    if (!face || !FT_HAS_KERNING(face)) return 0;
+    if (!face || !FT_HAS_KERNING(face) || !ownsGlyph(first) || !ownsGlyph(second)) return 0;
     FT_Vector delta{};
     FT_Get_Kerning(face, FT_Get_Char_Index(face, first), FT_Get_Char_Index(face, second), FT_KERNING_DEFAULT, &delta);
     return static_cast<float>(delta.x >> 6);
 }
 
 bool FontFreeType::renderGlyph(char32_t code, bool outline, GlyphBitmap& out) {
+    const GlyphBitmap* g = glyph(code, outline);
+    out = g ? *g : GlyphBitmap();
+    return g != nullptr;
+}
+
+const GlyphBitmap* FontFreeType::glyph(char32_t code, bool outline) {
+    auto& kept = outline && _stroker ? _outlines : _glyphs;
+    auto found = kept.find(code);
+    if (found == kept.end()) {
+        KeptGlyph g;
+        g.drawn = drawGlyph(code, outline, g.bitmap);
+        found = kept.emplace(code, std::move(g)).first;
+    }
+    return found->second.drawn ? &found->second.bitmap : nullptr;
+}
+
+bool FontFreeType::drawGlyph(char32_t code, bool outline, GlyphBitmap& out) {
     out = GlyphBitmap();
     auto face = static_cast<FT_Face>(_face);
     if (!face) return false;
     FT_UInt index = FT_Get_Char_Index(face, code);
-    if (index == 0) return false;
+    if (index == 0) return _fallback && _fallback->ownsGlyph(code) && _fallback->drawGlyph(code, outline, out);
     if (!outline || !_stroker) {
         if (FT_Load_Glyph(face, index, FT_LOAD_RENDER) != 0) return false;
         copyBitmap(face->glyph->bitmap, out);

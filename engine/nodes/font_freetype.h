@@ -1,10 +1,13 @@
 #pragma once
 // A TrueType face at one pixel size through FreeType: glyph coverage bitmaps (with an
 // optional outline drawn by FreeType's stroker), metrics and kerning. Faces are shared per
-// file, size and outline for the life of the process.
+// file, size and outline for the life of the process, and each keeps the metrics and
+// bitmaps of the glyphs it has drawn. A letter the face lacks comes from the CJK fallback
+// face at the same size (Chinese, Korean and Latin), so a Latin font still draws Chinese.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/ref.h"
@@ -28,6 +31,8 @@ public:
     static void purgeCache();
     // The font used when a system font name is not a TTF file we can read.
     static std::string defaultFontPath();
+    // The face letters missing from a font are taken from ("" when none is installed).
+    static std::string fallbackFontPath();
 
     ~FontFreeType() override;
 
@@ -40,10 +45,14 @@ public:
     float getKerning(char32_t first, char32_t second) const;
     // The glyph's coverage; with outline true the stroked outline of the glyph instead.
     bool renderGlyph(char32_t code, bool outline, GlyphBitmap& out);
+    // The same, kept by the font: valid for the font's life; null when there is no glyph.
+    const GlyphBitmap* glyph(char32_t code, bool outline);
 
 private:
     FontFreeType() = default;
     bool init(const std::string& fullPath, float fontSize, int outlineSize);
+    bool ownsGlyph(char32_t code) const;
+    bool drawGlyph(char32_t code, bool outline, GlyphBitmap& out);
 
     Data _data;  // FreeType reads the face from this buffer for the face's whole life
     void* _face = nullptr;
@@ -52,6 +61,13 @@ private:
     int _outlineSize = 0;
     float _lineHeight = 0;
     float _ascender = 0;
+    FontFreeType* _fallback = nullptr;  // owned by the font cache
+    std::unordered_map<char32_t, GlyphMetrics> _metrics;
+    struct KeptGlyph {
+        bool drawn = false;  // false: there is no such glyph, or it could not be drawn
+        GlyphBitmap bitmap;
+    };
+    std::unordered_map<char32_t, KeptGlyph> _glyphs, _outlines;
 };
 
 }  // namespace engine

@@ -10,33 +10,37 @@ namespace engine {
 
 namespace {
 
-// The largest text picture drawn (in pixels): the canvas holds four floats a pixel, so a label
-// box of a layout file's choosing must not make it a gigabyte.
+// The largest text picture drawn (in pixels): a label box of a layout file's choosing must
+// not make it a gigabyte.
 constexpr long long kMaxTextPixels = 4096LL * 2048LL;
 
 struct Canvas {
     int width = 0;
     int height = 0;
-    std::vector<float> rgba;  // premultiplied, the top row first
+    std::vector<uint8_t> rgba;  // premultiplied, the top row first
 
-    // Composites coverage (bitmap placed with its top-left at x, topY) in colour c over the canvas.
+    // Composites coverage (bitmap placed with its top-left at x, topY) in colour c over the
+    // canvas, in whole numbers: each channel is src x coverage + dst x (1 - alpha x coverage),
+    // rounded to the nearest byte.
     void draw(const GlyphBitmap& g, int x, int topY, const Color4B& c) {
-        const float a = c.a / 255.0f;
-        const float r = c.r / 255.0f * a, gr = c.g / 255.0f * a, b = c.b / 255.0f * a;
+        constexpr uint32_t kFull = 255u * 255u;
+        const uint32_t a = c.a;
+        const uint32_t r = c.r * a, gr = c.g * a, b = c.b * a;  // premultiplied, scaled by 255
+        const int x0 = std::max(0, -x), x1 = std::min(g.width, width - x);
         for (int y = 0; y < g.height; ++y) {
-            int cy = topY + y;
+            const int cy = topY + y;
             if (cy < 0 || cy >= height) continue;
-            for (int gx = 0; gx < g.width; ++gx) {
-                int cx = x + gx;
-                if (cx < 0 || cx >= width) continue;
-                float cov = g.coverage[static_cast<size_t>(y * g.width + gx)] / 255.0f;
-                if (cov <= 0) continue;
-                float* p = &rgba[(static_cast<size_t>(cy) * static_cast<size_t>(width) + static_cast<size_t>(cx)) * 4];
-                float sa = a * cov, keep = 1 - sa;
-                p[0] = r * cov + p[0] * keep;
-                p[1] = gr * cov + p[1] * keep;
-                p[2] = b * cov + p[2] * keep;
-                p[3] = sa + p[3] * keep;
+            const uint8_t* cov = &g.coverage[static_cast<size_t>(y * g.width)];
+            uint8_t* row = &rgba[static_cast<size_t>(cy) * static_cast<size_t>(width) * 4];
+            for (int gx = x0; gx < x1; ++gx) {
+                const uint32_t k = cov[gx];
+                if (k == 0) continue;
+                uint8_t* p = row + static_cast<size_t>(x + gx) * 4;
+                const uint32_t keep = kFull - a * k;  // (1 - alpha x coverage), scaled by 255 x 255
+                p[0] = static_cast<uint8_t>((r * k + p[0] * keep + kFull / 2) / kFull);
+                p[1] = static_cast<uint8_t>((gr * k + p[1] * keep + kFull / 2) / kFull);
+                p[2] = static_cast<uint8_t>((b * k + p[2] * keep + kFull / 2) / kFull);
+                p[3] = static_cast<uint8_t>((a * k * 255 + p[3] * keep + kFull / 2) / kFull);
             }
         }
     }
@@ -75,24 +79,25 @@ Image* rasterizeText(FontFreeType* font, FontFreeType* outlineFont, const TextLa
              canvas.width, canvas.height);
         return nullptr;
     }
-    canvas.rgba.assign(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height) * 4, 0.0f);
+    canvas.rgba.assign(static_cast<size_t>(canvas.width) * static_cast<size_t>(canvas.height) * 4, 0);
 
     // Label space (y up, origin at layout bottom-left) to canvas rows (y down).
     auto toCanvasX = [&](float x) { return static_cast<int>(std::lround(x)) - left; };
     auto toCanvasTop = [&](float y) { return canvas.height - 1 - (static_cast<int>(std::lround(y)) - bottom) + 1; };
 
-    std::vector<GlyphBitmap> glyphs(layout.letters.size()), outlines(layout.letters.size());
+    // The fonts keep their glyphs, so a letter is drawn by FreeType once per font and size.
+    std::vector<const GlyphBitmap*> glyphs(layout.letters.size()), outlines(layout.letters.size());
     for (size_t i = 0; i < layout.letters.size(); ++i) {
         const LetterPlace& l = layout.letters[i];
         if (!l.visible) continue;
-        font->renderGlyph(l.code, false, glyphs[i]);
-        if (outline) outlineFont->renderGlyph(l.code, true, outlines[i]);
+        glyphs[i] = font->glyph(l.code, false);
+        if (outline) outlines[i] = outlineFont->glyph(l.code, true);
     }
-    auto pass = [&](const std::vector<GlyphBitmap>& set, const Color4B& color, float dx, float dy) {
+    auto pass = [&](const std::vector<const GlyphBitmap*>& set, const Color4B& color, float dx, float dy) {
         for (size_t i = 0; i < layout.letters.size(); ++i) {
             const LetterPlace& l = layout.letters[i];
-            const GlyphBitmap& g = set[i];
-            if (!l.visible || g.width == 0) continue;
+            if (!l.visible || !set[i] || set[i]->width == 0) continue;
+            const GlyphBitmap& g = *set[i];
             canvas.draw(g, toCanvasX(l.pen.x + dx) + g.left, toCanvasTop(l.pen.y + dy + static_cast<float>(g.top)), color);
         }
     };
@@ -104,11 +109,8 @@ Image* rasterizeText(FontFreeType* font, FontFreeType* outlineFont, const TextLa
     if (outline) pass(outlines, style.outlineColor, 0, 0);
     pass(glyphs, style.textColor, 0, 0);
 
-    std::vector<uint8_t> bytes(canvas.rgba.size());
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<uint8_t>(std::lround(std::min(1.0f, std::max(0.0f, canvas.rgba[i])) * 255));
     auto* image = new Image();
-    image->initWithRawData(bytes.data(), bytes.size(), canvas.width, canvas.height, true);
+    image->initWithRawData(canvas.rgba.data(), canvas.rgba.size(), canvas.width, canvas.height, true);
     image->autorelease();
     if (origin) *origin = Vec2(static_cast<float>(-left), static_cast<float>(-bottom));
     return image;

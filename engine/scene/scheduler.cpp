@@ -43,8 +43,8 @@ Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
 Scheduler::TimerTarget* Scheduler::timerTarget(const void* target) const {
-    auto it = _timerIndex.find(target);
-    return it == _timerIndex.end() ? nullptr : it->second;
+    TimerTarget* const* found = _timerIndex.find(target);
+    return found ? *found : nullptr;
 }
 
 void Scheduler::schedule(const Callback& callback, void* target, float interval, unsigned repeat, float delay,
@@ -58,8 +58,7 @@ void Scheduler::schedule(const Callback& callback, void* target, float interval,
         auto owned = std::make_unique<TimerTarget>();
         tt = owned.get();
         tt->target = target;
-        auto p = _pausedTargets.find(target);
-        tt->paused = p != _pausedTargets.end() ? p->second : paused;
+        tt->paused = _pausedTargets.contains(target) || paused;
         _timerTargets.push_back(std::move(owned));
         _timerIndex[target] = tt;
     }
@@ -90,20 +89,18 @@ void Scheduler::unschedule(const std::string& key, void* target) {
     for (auto& t : tt->timers) {
         if (!t->dead && t->key == key) {
             t->dead = true;
-            _needsPurge = true;
         }
     }
-    if (!_updating) purgeDead();
+    purgeTarget(tt);
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     if (TimerTarget* tt = timerTarget(target)) {
         for (auto& t : tt->timers) t->dead = true;
-        _needsPurge = true;
+        purgeTarget(tt);
     }
     unscheduleUpdate(target);
     _pausedTargets.erase(target);
-    if (!_updating) purgeDead();
 }
 
 void Scheduler::unscheduleAll() {
@@ -126,21 +123,19 @@ bool Scheduler::isScheduled(const std::string& key, const void* target) const {
 
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, const std::function<void(float)>& update) {
     if (!target || !update) return;
-    auto found = _updateIndex.find(target);
-    if (found != _updateIndex.end()) {
-        if (found->second->priority == priority) return;
+    if (UpdateEntry** found = _updateIndex.find(target)) {
+        if ((*found)->priority == priority) return;
         // A new priority re-enters the order.
-        found->second->dead = true;
-        _needsPurge = true;
-        _updateIndex.erase(found);
+        (*found)->dead = true;
+        ++_deadUpdates;
+        _updateIndex.erase(target);
     }
     auto entry = std::make_unique<UpdateEntry>();
     entry->target = target;
     entry->priority = priority;
     entry->seq = ++_updateSeq;
-    auto p = _pausedTargets.find(target);
     TimerTarget* tt = timerTarget(target);
-    entry->paused = p != _pausedTargets.end() ? p->second : (tt ? tt->paused : paused);
+    entry->paused = _pausedTargets.contains(target) || (tt ? tt->paused : paused);
     entry->fresh = _updating;
     entry->callback = update;
     _updateIndex[target] = entry.get();
@@ -157,36 +152,32 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, const st
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-    auto found = _updateIndex.find(target);
-    if (found == _updateIndex.end()) return;
-    found->second->dead = true;
-    _updateIndex.erase(found);
-    _needsPurge = true;
+    UpdateEntry** found = _updateIndex.find(target);
+    if (!found) return;
+    (*found)->dead = true;
+    _updateIndex.erase(target);
+    ++_deadUpdates;
     if (!_updating) purgeDead();
 }
 
-bool Scheduler::isUpdateScheduled(const void* target) const { return _updateIndex.count(target) != 0; }
+bool Scheduler::isUpdateScheduled(const void* target) const { return _updateIndex.contains(target); }
 
 void Scheduler::pauseTarget(void* target) {
     if (TimerTarget* tt = timerTarget(target)) tt->paused = true;
-    auto found = _updateIndex.find(target);
-    if (found != _updateIndex.end()) found->second->paused = true;
-    _pausedTargets[target] = true;
+    if (UpdateEntry** found = _updateIndex.find(target)) (*found)->paused = true;
+    _pausedTargets.insert(target);
 }
 
 void Scheduler::resumeTarget(void* target) {
     if (TimerTarget* tt = timerTarget(target)) tt->paused = false;
-    auto found = _updateIndex.find(target);
-    if (found != _updateIndex.end()) found->second->paused = false;
+    if (UpdateEntry** found = _updateIndex.find(target)) (*found)->paused = false;
     _pausedTargets.erase(target);
 }
 
 bool Scheduler::isTargetPaused(void* target) const {
     if (TimerTarget* tt = timerTarget(target)) return tt->paused;
-    auto found = _updateIndex.find(target);
-    if (found != _updateIndex.end()) return found->second->paused;
-    auto p = _pausedTargets.find(target);
-    return p != _pausedTargets.end() && p->second;
+    if (UpdateEntry* const* found = _updateIndex.find(target)) return (*found)->paused;
+    return _pausedTargets.contains(target);
 }
 
 void Scheduler::update(float dt) {
@@ -254,26 +245,59 @@ void Scheduler::update(float dt) {
     purgeDead();
 }
 
+// The whole pass: after a frame's update, or after every timer was dropped at once.
 void Scheduler::purgeDead() {
-    if (!_needsPurge || _updating) return;
+    if (_updating) return;
+    if (!_needsPurge) {
+        sweepDead();
+        return;
+    }
     _needsPurge = false;
     _updates.erase(std::remove_if(_updates.begin(), _updates.end(), [](const auto& e) { return e->dead; }),
                    _updates.end());
+    _deadUpdates = 0;
     std::stable_sort(_updates.begin(), _updates.end(), [](const auto& a, const auto& b) {
         return a->priority != b->priority ? a->priority < b->priority : a->seq < b->seq;
     });
-    for (auto& tt : _timerTargets) {
-        auto& timers = tt->timers;
-        timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->dead; }),
-                     timers.end());
-        if (timers.empty()) {
-            tt->dead = true;
-            _timerIndex.erase(tt->target);
-        }
+    for (auto& tt : _timerTargets) compactTarget(tt.get());
+    _deadTimerTargets = _timerTargets.size();  // forces the sweep
+    sweepDead();
+}
+
+// A removal outside the update touches its own target only, so that unscheduling every
+// node of a tree stays linear in the number of nodes.
+void Scheduler::purgeTarget(TimerTarget* tt) {
+    if (_updating) {
+        _needsPurge = true;
+        return;
     }
-    _timerTargets.erase(std::remove_if(_timerTargets.begin(), _timerTargets.end(),
-                                       [](const auto& tt) { return tt->dead; }),
-                        _timerTargets.end());
+    compactTarget(tt);
+    sweepDead();
+}
+
+void Scheduler::compactTarget(TimerTarget* tt) {
+    auto& timers = tt->timers;
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [](const auto& t) { return t->dead; }), timers.end());
+    if (timers.empty() && !tt->dead) {
+        tt->dead = true;
+        _timerIndex.erase(tt->target);
+        ++_deadTimerTargets;
+    }
+}
+
+// Dead entries are dropped in one sweep once they are half of their list.
+void Scheduler::sweepDead() {
+    if (_deadUpdates * 2 > _updates.size()) {
+        _updates.erase(std::remove_if(_updates.begin(), _updates.end(), [](const auto& e) { return e->dead; }),
+                       _updates.end());
+        _deadUpdates = 0;
+    }
+    if (_deadTimerTargets * 2 > _timerTargets.size()) {
+        _timerTargets.erase(std::remove_if(_timerTargets.begin(), _timerTargets.end(),
+                                           [](const auto& tt) { return tt->dead; }),
+                            _timerTargets.end());
+        _deadTimerTargets = 0;
+    }
 }
 
 }  // namespace engine

@@ -5,8 +5,9 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+#include "engine/base/pointer_map.h"
 
 namespace engine {
 
@@ -55,17 +56,22 @@ private:
 
     TimerTarget* timerTarget(const void* target) const;
     void purgeDead();
+    void purgeTarget(TimerTarget* tt);
+    void compactTarget(TimerTarget* tt);
+    void sweepDead();
 
     float _timeScale = 1.0f;
     bool _updating = false;
     unsigned long long _updateSeq = 0;
     std::vector<std::unique_ptr<UpdateEntry>> _updates;  // sorted by (priority, seq)
-    std::unordered_map<const void*, UpdateEntry*> _updateIndex;
+    PointerMap<UpdateEntry*> _updateIndex;
     std::vector<std::unique_ptr<TimerTarget>> _timerTargets;  // in order of first schedule
-    std::unordered_map<const void*, TimerTarget*> _timerIndex;
+    PointerMap<TimerTarget*> _timerIndex;
     bool _needsPurge = false;
+    size_t _deadUpdates = 0;       // dead entries still in _updates
+    size_t _deadTimerTargets = 0;  // dead targets still in _timerTargets
     // Paused state of targets that have nothing scheduled yet.
-    std::unordered_map<const void*, bool> _pausedTargets;
+    PointerSet _pausedTargets;
 };
 
 }  // namespace engine

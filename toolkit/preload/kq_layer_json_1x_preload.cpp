@@ -73,7 +73,8 @@ void walkWidget(const cJSON* widget, bool collectImages, PreloadJsonResourceInfo
     }
     if (type == JSON_NODE_SKELETON) addSkeleton(options, info);
     const cJSON* children = jsonItem(widget, "children");
-    for (int i = 0, n = jsonArraySize(children); i < n; ++i) walkWidget(jsonArrayAt(children, i), collectImages, info);
+    const cJSON* child = nullptr;
+    if (jsonArraySize(children) > 0) cJSON_ArrayForEach(child, children) walkWidget(child, collectImages, info);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "toolkit/preload/kq_layer_json_preload_walk.h"
 #include "toolkit/utils/kq_utils.h"
 
-using engine::jsonArrayAt;
 using engine::jsonArraySize;
 using engine::jsonItem;
 
@@ -66,19 +65,21 @@ void walkEntry(const cJSON* entry, PreloadJsonResourceInfo& info) {
             break;
     }
     const cJSON* children = jsonItem(entry, "Children");
-    for (int i = 0, n = jsonArraySize(children); i < n; ++i) walkEntry(jsonArrayAt(children, i), info);
+    const cJSON* child = nullptr;
+    if (jsonArraySize(children) > 0) cJSON_ArrayForEach(child, children) walkEntry(child, info);
 }
 
 // Texture frames of the animation change a sprite's image during play.
 void walkAnimation(const cJSON* content, PreloadJsonResourceInfo& info) {
     const cJSON* timelines = jsonItem(jsonItem(content, "Animation"), "Timelines");
-    for (int i = 0, n = jsonArraySize(timelines); i < n; ++i) {
-        const cJSON* timeline = jsonArrayAt(timelines, i);
+    if (jsonArraySize(timelines) == 0) return;
+    const cJSON* timeline = nullptr;
+    cJSON_ArrayForEach(timeline, timelines) {
         const char* property = engine::jsonCString(timeline, "Property");
         if (!property || std::strcmp(property, "FileData") != 0) continue;
         const cJSON* frames = jsonItem(timeline, "Frames");
-        for (int f = 0, count = jsonArraySize(frames); f < count; ++f)
-            info.addImage(fileOf(jsonArrayAt(frames, f), "TextureFile"));
+        const cJSON* frame = nullptr;
+        if (jsonArraySize(frames) > 0) cJSON_ArrayForEach(frame, frames) info.addImage(fileOf(frame, "TextureFile"));
     }
 }
 
