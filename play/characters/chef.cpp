@@ -60,19 +60,11 @@ bool Chef::isDressed(int index) const {
 
 // ---- animations ----
 
-float Chef::playOnce(const char* name) {
+float Chef::playOnTrack0(const char* name, bool loop) {
     KQSkeletonAnimation* skeleton = getSkeleton();
     const engine::skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
     if (!animation) return 0;
-    skeleton->playAnimation(name, false, 0);
-    return animation->getDuration();
-}
-
-float Chef::playLooping(const char* name) {
-    KQSkeletonAnimation* skeleton = getSkeleton();
-    const engine::skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
-    if (!animation) return 0;
-    skeleton->playAnimation(name, true, 0);
+    skeleton->playAnimation(name, loop, 0);
     return animation->getDuration();
 }
 
@@ -87,7 +79,7 @@ void Chef::stopAllAni() {
 float Chef::playAniWalk() {
     if (_walkState == kWalking) return 0;
     _walkState = kWalking;
-    return playLooping("aniWalk");
+    return playOnTrack0("aniWalk", true);
 }
 
 float Chef::playAniWalk(float timeScale) {
@@ -100,28 +92,28 @@ void Chef::resetTimeScale() {
     if (getSkeleton()) getSkeleton()->setTimeScale(1);
 }
 
-float Chef::playAniRun() { return playLooping("aniRan"); }
+float Chef::playAniRun() { return playOnTrack0("aniRan", true); }
 
-float Chef::playAniHappy() { return playOnce(pick("aniHappy01", "aniHappy02")); }
+float Chef::playAniHappy() { return playOnTrack0(pick("aniHappy01", "aniHappy02"), false); }
 
 float Chef::playAniSpecial(bool voice) {
     if (voice) Common::sound.play("P051:004");
-    return playOnce("aniSpecial");
+    return playOnTrack0("aniSpecial", false);
 }
 
 float Chef::playAniAngry(bool voice) {
     if (voice) Common::sound.play(pick("P031:016", "P031:019"));
-    return playOnce("aniAngry");
+    return playOnTrack0("aniAngry", false);
 }
 
 float Chef::playAniHappy01(bool voice) {
     if (voice) Common::sound.play(pick("P031:014", "P031:017"));
-    return playOnce("aniHappy01");
+    return playOnTrack0("aniHappy01", false);
 }
 
 float Chef::playAniHappy02(bool voice) {
     if (voice) Common::sound.play(pick("P031:015", "P031:018"));
-    return playOnce("aniHappy02");
+    return playOnTrack0("aniHappy02", false);
 }
 
 float Chef::playAniRest() {
@@ -143,13 +135,13 @@ float Chef::playAniIdleBack() {
 }
 
 float Chef::playAniIdleFront() {
-    const float duration = playOnce("aniIdle");
+    const float duration = playOnTrack0("aniIdle", false);
     KQSkeletonAnimation* skeleton = getSkeleton();
     if (!skeleton || duration == 0) return duration;
     skeleton->setCompleteListener([this](int track, int) {
         if (track != 0) return;
         const double x = uniform01();
-        playOnce(x <= 0.15 ? "aniSpecial01" : x <= 0.3 ? "aniSpecial02" : "aniIdle");
+        playOnTrack0(x <= 0.15 ? "aniSpecial01" : x <= 0.3 ? "aniSpecial02" : "aniIdle", false);
     });
     return duration;
 }

@@ -87,9 +87,8 @@ protected:
 private:
     bool isGirl() const;
     void dress(const DressTable& girl, const DressTable& boy, int index);
-    // Plays the animation once on track 0; its length, or 0 when the skeleton lacks it.
-    float playOnce(const char* name);
-    float playLooping(const char* name);
+    // Plays the animation on track 0; its length, or 0 when the skeleton lacks it.
+    float playOnTrack0(const char* name, bool loop);
     void say(const char* format);
 
     int _walkState = kWalkNone;
