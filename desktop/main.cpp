@@ -15,6 +15,7 @@
 #include "desktop/script/scene_query.h"
 #include "desktop/script/script.h"
 #include "desktop/script/script_player.h"
+#include "engine/audio/sound_log.h"
 #include "engine/engine.h"
 #include "engine/host/desktop_host.h"
 #include "engine/io/file_utils.h"
@@ -144,6 +145,11 @@ int main(int argc, char** argv) {
     for (const HostCall& call : host->calls())
         std::printf("kqplay-desktop: host action %d (%s) at frame %u \"%s\"\n", call.action,
                     kqdesktop::hostChannelName(call.channel), call.frame, call.text.c_str());
+    const std::vector<SoundLogEntry> sounds = soundLog();
+    std::printf("kqplay-desktop: %zu sounds started\n", sounds.size());
+    for (const SoundLogEntry& sound : sounds)
+        std::printf("kqplay-desktop: sound at frame %u %s \"%s\"\n", sound.frame, sound.key.empty() ? "file" : "key",
+                    sound.key.empty() ? sound.file.c_str() : sound.key.c_str());
     director->end();
     director->step(0);
     return status;

@@ -1,6 +1,7 @@
 #pragma once
 // Umbrella header of the platform stand-in. Folders add their headers here as they land.
 #include "engine/audio/audio_engine.h"
+#include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
 #include "engine/base/log.h"
 #include "engine/base/random.h"

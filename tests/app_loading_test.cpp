@@ -330,12 +330,8 @@ TEST_F(LoadingScreen, ASecondChangeDuringAChangeIsRefused) {
     log.clear();
     Loading::gotoScene(kqtest::kBusyScene, nullptr);
     EXPECT_TRUE(log.contains("a scene change is under way; refused the change to 91"));
-    // Refused again while the loading layer fades in, and while the scene fades in.
+    // Refused again while the loading layer fades in.
     step(10);
-    Loading::gotoScene(kqtest::kBusyScene, nullptr);
-    kqtest::stepUntil([] { return !Loading::s_isLoading; }, 500, kDt);
-    step(5);
-    EXPECT_TRUE(Loading::isSceneChangeUnderWay());
     Loading::gotoScene(kqtest::kBusyScene, nullptr);
     ASSERT_TRUE(finishChange("quiet"));
     EXPECT_EQ(shellCount("built quiet"), 1);
@@ -346,6 +342,53 @@ TEST_F(LoadingScreen, ASecondChangeDuringAChangeIsRefused) {
     EXPECT_TRUE(Loading::s_isLoading);
     ASSERT_TRUE(finishChange("quiet"));
     EXPECT_EQ(shellCount("built quiet"), 2);
+}
+
+TEST_F(LoadingScreen, AChangeAskedWhileTheSceneFadesInGoesAhead) {
+    Loading::gotoScene(kqtest::kQuietScene, nullptr);
+    ASSERT_TRUE(kqtest::stepUntil([] { return !Loading::s_isLoading; }, 500, kDt));
+    auto fadingIn = [] {
+        auto* fade = dynamic_cast<TransitionScene*>(Director::getInstance()->getRunningScene());
+        return fade ? fade->getInScene()->getChildByName("quiet") : nullptr;
+    };
+    step(2);
+    Node* quiet = fadingIn();
+    ASSERT_NE(quiet, nullptr);
+    int backs = 0;
+    quiet->addChild(RHToolbar::createBackKey([&] {
+        ++backs;
+        Loading::gotoScene(kqtest::kBusyScene, nullptr);
+    }));
+    EXPECT_TRUE(RHToolbar::isBackKeyEnabled());
+    EXPECT_FALSE(Loading::isSceneChangeUnderWay());
+
+    // A back key 0.3 s into the fade-in: input is off during any transition, so the key
+    // arms no debounce, and a press as soon as the scene stands (well within 800 ms) goes back.
+    step(28);
+    ASSERT_EQ(fadingIn(), quiet);
+    kqtest::keyPress(RHToolbar::kKeyBack);
+    EXPECT_EQ(backs, 0);
+    ASSERT_TRUE(finishChange("quiet"));
+    kqtest::keyPress(RHToolbar::kKeyBack);
+    EXPECT_EQ(backs, 1);
+    EXPECT_TRUE(Loading::s_isLoading);
+    ASSERT_TRUE(finishChange("busy"));
+
+    // A change asked 0.3 s into the fade-in (by a timer, an action or a host answer) goes
+    // ahead, and the fade-in simply ends.
+    kqtest::LogCapture log;
+    Loading::gotoScene(kqtest::kQuietScene, nullptr);
+    ASSERT_TRUE(kqtest::stepUntil([] { return !Loading::s_isLoading; }, 500, kDt));
+    step(30);
+    ASSERT_NE(fadingIn(), nullptr);
+    Loading::gotoScene(kqtest::kBusyScene, nullptr);
+    EXPECT_FALSE(log.contains("refused"));
+    EXPECT_TRUE(Loading::s_isLoading);
+    EXPECT_FALSE(RHToolbar::isBackKeyEnabled());
+    ASSERT_TRUE(finishChange("busy"));
+    EXPECT_EQ(shellCount("built quiet"), 2);
+    EXPECT_EQ(shellCount("built busy"), 2);
+    EXPECT_TRUE(RHToolbar::isBackKeyEnabled());
 }
 
 TEST_F(LoadingScreen, EverySoundStopsAtTheStart) {

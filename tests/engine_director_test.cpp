@@ -200,6 +200,33 @@ TEST(Director, ReplacingDuringAFadeEndsBothScenes) {
     EXPECT_TRUE(d->getEventDispatcher()->isEnabled());
 }
 
+TEST(Director, AFadeDuringAFadeEndsTheFirstAsIfItHadFinished) {
+    Director* d = Director::getInstance();
+    Calls log;
+    d->runWithScene(LoggingScene::make(&log, "a"));
+    step();
+    LoggingScene* b = LoggingScene::make(&log, "b");
+    d->replaceSceneWithFade(b, 1.0f, Color3B::BLACK);
+    step(6, 0.125f);  // past half way: b is fading in
+    ASSERT_TRUE(b->isVisible());
+    log.clear();
+    LoggingScene* c = LoggingScene::make(&log, "c");
+    d->replaceSceneWithFade(c, 1.0f, Color3B::BLACK);
+    // One long step: the first fade's own end falls in it and must not take b back.
+    step(1, 10.0f);
+    auto* second = dynamic_cast<TransitionFade*>(d->getRunningScene());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getOutScene(), b);
+    EXPECT_EQ(second->getInScene(), c);
+    EXPECT_EQ(log, (Calls{"a.exit", "b.entered", "a.cleanup", "b.leaving", "c.enter"}));
+    EXPECT_FALSE(d->getEventDispatcher()->isEnabled());
+    log.clear();
+    step(12, 0.125f);
+    EXPECT_EQ(d->getRunningScene(), c);
+    EXPECT_EQ(log, (Calls{"b.exit", "c.entered", "b.cleanup"}));
+    EXPECT_TRUE(d->getEventDispatcher()->isEnabled());
+}
+
 TEST(Director, PauseStopAndEnd) {
     Director* d = Director::getInstance();
     Calls log;

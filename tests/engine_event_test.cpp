@@ -309,16 +309,71 @@ TEST_F(Events, InputIsQueuedUntilTheNextStepAndTracksTouches) {
     EXPECT_FALSE(ended);  // cancelled, not ended
 }
 
-TEST_F(Events, TouchLocationInViewFollowsTheView) {
-    GLView* view = Director::getInstance()->getOpenGLView();
-    view->setFrameSize(2726, 1536);  // twice the design
-    RefPtr<Touch> t(new Touch());
-    t->release();
-    t->setTouchInfo(0, Vec2(100, 700));
-    Vec2 v = t->getLocationInView();
-    EXPECT_FLOAT_EQ(v.x, 200);
-    EXPECT_FLOAT_EQ(v.y, 1536 - 1400);
-    EXPECT_TRUE(view->viewToDesign(v).fuzzyEquals(Vec2(100, 700), 1e-3f));
+TEST_F(Events, TouchPointsInDesignAndInterfaceCoordinates) {
+    Director* director = Director::getInstance();
+    director->getOpenGLView()->setFrameSize(2726, 1536);  // twice the design: the frame does not matter
+    const float height = director->getWinSize().height;
+    EXPECT_EQ(director->convertToUI(Vec2(100, 700)), Vec2(100, height - 700));
+    EXPECT_EQ(director->convertToGL(director->convertToUI(Vec2(-3, 1000))), Vec2(-3, 1000));
+
+    // A touch that has no start takes the first point as its start and previous point, in
+    // either form; later points push the current one back to previous.
+    struct Case {
+        const char* name;
+        bool interface;  // set through the platform's (id, x, y) form
+    } cases[] = {{"design points", false}, {"interface points", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RefPtr<Touch> t(new Touch());
+        t->release();
+        auto set = [&](const Vec2& design) {
+            if (!c.interface) return t->setTouchInfo(3, design);
+            const Vec2 ui = director->convertToUI(design);
+            t->setTouchInfo(3, ui.x, ui.y);
+        };
+        set(Vec2(100, 700));
+        EXPECT_EQ(t->getID(), 3);
+        EXPECT_EQ(t->getStartLocation(), Vec2(100, 700));
+        EXPECT_EQ(t->getPreviousLocation(), Vec2(100, 700));
+        EXPECT_EQ(t->getDelta(), Vec2());
+        set(Vec2(130, 650));
+        set(Vec2(150, 600));
+        EXPECT_EQ(t->getStartLocation(), Vec2(100, 700));
+        EXPECT_EQ(t->getPreviousLocation(), Vec2(130, 650));
+        EXPECT_EQ(t->getLocation(), Vec2(150, 600));
+        EXPECT_EQ(t->getDelta(), Vec2(20, -50));
+        EXPECT_EQ(t->getLocationInView(), Vec2(150, height - 600));
+        EXPECT_EQ(t->getPreviousLocationInView(), Vec2(130, height - 650));
+        EXPECT_EQ(t->getStartLocationInView(), Vec2(100, height - 700));
+    }
+}
+
+TEST_F(Events, ATouchMovedByCodeIsTheOneLaterEventsCarry) {
+    // The first listener moves the finger's current point elsewhere, as a scene that drags a
+    // character instead of the finger does; later listeners and the next event see the move.
+    const Vec2 moved(400, 300);
+    const Vec2 ui = Director::getInstance()->convertToUI(moved);
+    std::vector<Vec2> seen;  // location, previous, start per call of the later listener
+    auto* mover = EventListenerTouchOneByOne::create();
+    mover->onTouchBegan = [&](Touch* t, Event*) {
+        t->setTouchInfo(t->getID(), ui.x, ui.y);
+        return true;
+    };
+    auto* all = EventListenerTouchAllAtOnce::create();
+    auto note = [&](const std::vector<Touch*>& touches, Event*) {
+        for (Touch* t : touches) seen.insert(seen.end(), {t->getLocation(), t->getPreviousLocation(), t->getStartLocation()});
+    };
+    all->onTouchesBegan = note;
+    all->onTouchesMoved = note;
+    dispatcher->addEventListenerWithFixedPriority(mover, -1);
+    dispatcher->addEventListenerWithFixedPriority(all, 1);
+    Input::touchBegan(0, Vec2(10, 20));
+    step();
+    Input::touchMoved(0, Vec2(15, 25));
+    step();
+    Input::touchEnded(0, Vec2(15, 25));
+    step();
+    EXPECT_EQ(seen, (std::vector<Vec2>{moved, Vec2(10, 20), Vec2(10, 20), Vec2(15, 25), moved, Vec2(10, 20)}));
 }
 
 TEST_F(Events, DisabledDispatcherAndDisabledListener) {

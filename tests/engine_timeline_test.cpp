@@ -73,6 +73,16 @@ void stepFrames(ActionTimeline* action, int frames, float dt = kFrame) {
     for (int i = 0; i < frames; ++i) action->step(dt);
 }
 
+// A node of action tag 1 in a running scene, so the action manager steps what it runs.
+RefPtr<Node> runningNode() {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    Director::getInstance()->step(kFrame);
+    RefPtr<Node> node = makeNode(1);
+    scene->addChild(node);
+    return node;
+}
+
 }  // namespace
 
 // --- tween functions
@@ -591,11 +601,7 @@ TEST(ActionTimeline, LastFrameCallbackRunsOncePerReachOfTheEndFrame) {
 
 TEST(ActionTimeline, LastFrameCallbackNeverRunsAfterAStopOrAPause) {
     Director* director = Director::getInstance();
-    Scene* scene = Scene::create();
-    director->runWithScene(scene);
-    director->step(kFrame);
-    RefPtr<Node> node = makeNode(1);
-    scene->addChild(node);
+    RefPtr<Node> node = runningNode();
     int calls = 0;
     struct Case {
         const char* name;
@@ -626,11 +632,7 @@ TEST(ActionTimeline, LastFrameCallbackNeverRunsAfterAStopOrAPause) {
 
 TEST(ActionTimeline, LastFrameCallbackMayReplayStopOrReleaseTheTimeline) {
     Director* director = Director::getInstance();
-    Scene* scene = Scene::create();
-    director->runWithScene(scene);
-    director->step(kFrame);
-    RefPtr<Node> node = makeNode(1);
-    scene->addChild(node);
+    RefPtr<Node> node = runningNode();
 
     // Replaying a range: the wrap of the pass is given up, the new play goes on and ends once.
     RefPtr<ActionTimeline> action = makeAction();
@@ -773,11 +775,7 @@ TEST(ActionTimeline, ACloneIsIndependentOfItsMaster) {
 
 TEST(ActionTimeline, RunsOnANodeThroughTheActionManager) {
     Director* director = Director::getInstance();
-    Scene* scene = Scene::create();
-    director->runWithScene(scene);
-    director->step(kFrame);
-    RefPtr<Node> node = makeNode(1);
-    scene->addChild(node);
+    RefPtr<Node> node = runningNode();
     RefPtr<ActionTimeline> action = makeAction();
     node->runAction(action);
     action->gotoFrameAndPlay(0, false);

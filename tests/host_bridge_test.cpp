@@ -129,25 +129,54 @@ TEST_F(HostBridge, ValueFifteenOnlyPurgesAndSixteenEndsTheApp) {
     EXPECT_TRUE(Director::getInstance()->isEnded());
 }
 
-TEST_F(HostBridge, PendingCallbackTakesOnlyItsOwnAnswerOnce) {
-    ask(3);
+TEST_F(HostBridge, PendingCallbackTakesEveryAnswerOfItsOwnAction) {
+    ask(45);  // a voice recording: it answers when it starts and again when it stops
     KQUtils::onNativeCallback(1, "other", 27);  // another action: not for this callback
     tick();
     EXPECT_TRUE(answers.empty());
-    KQUtils::onNativeCallback(1, "first", 3);
+    std::string text = "first";
+    KQUtils::onNativeCallback(1, text.c_str(), 45);
+    text = "changed";  // the host's string is gone after the call
     step();
-    KQUtils::onNativeCallback(2, "second", 3);  // before the tick: replaces the first
-    KQUtils::onNativeCallback(9, "late other", 45);
+    KQUtils::onNativeCallback(2, "second", 45);  // before the tick: delivered too, after the first
+    KQUtils::onNativeCallback(9, "late other", 47);
     KQUtils::onNativeCallback(0, "", 68);  // handled at once, in between
     EXPECT_TRUE(answers.empty());
     step();
-    EXPECT_EQ(answers, (std::vector<Answer>{{2, "second"}}));
-    // Delivered once: a later answer of the same action finds no callback.
-    KQUtils::onNativeCallback(3, "again", 3);
+    EXPECT_EQ(answers, (std::vector<Answer>{{1, "first"}, {2, "second"}}));
+    // The callback stays pending: a later answer of the same action reaches it again.
+    KQUtils::onNativeCallback(3, "again", 45);
     tick();
     tick();
+    EXPECT_EQ(answers, (std::vector<Answer>{{1, "first"}, {2, "second"}, {3, "again"}}));
+    EXPECT_EQ(KQUtils::getLastActionCallbackType(), 45);
+}
+
+TEST_F(HostBridge, AnAnswerThatComesInsideTheCallbackWaitsForALaterTick) {
+    int inside = 0;
+    KQUtils::callaction_void_callback(90, 0, "", [&](int value, const char* text) {
+        answers.emplace_back(value, text);
+        // The host answers again at once, inside this call, as a video that ends at its start would.
+        if (answers.size() == 1) KQUtils::onNativeCallback(2, "ended", 90);
+        inside = static_cast<int>(answers.size());
+    });
+    KQUtils::onNativeCallback(1, "started", 90);
+    tick();
+    EXPECT_EQ(inside, 1);
     EXPECT_EQ(answers.size(), 1u);
-    EXPECT_EQ(KQUtils::getLastActionCallbackType(), 3);
+    tick();
+    EXPECT_EQ(answers, (std::vector<Answer>{{1, "started"}, {2, "ended"}}));
+    // A clear inside a callback drops the answers still waiting in the same tick.
+    answers.clear();
+    KQUtils::callaction_void_callback(45, 0, "", [this](int value, const char* text) {
+        answers.emplace_back(value, text);
+        KQUtils::clearActionCallback();
+    });
+    KQUtils::onNativeCallback(1, "a", 45);
+    KQUtils::onNativeCallback(2, "b", 45);
+    tick();
+    tick();
+    EXPECT_EQ(answers, (std::vector<Answer>{{1, "a"}}));
 }
 
 TEST_F(HostBridge, NewRequestsReplaceThePendingCallback) {

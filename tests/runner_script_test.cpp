@@ -1,6 +1,7 @@
 // The desktop runner's command line and script: a table over the parser (every number
 // finite and in range, each refusal one line), the script file checks, and the runner
-// itself playing each registered scene and the road home -> play stand-in -> home by name.
+// itself playing each registered scene and the road home -> play stand-in -> home by name,
+// with its end-of-run summary.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -218,6 +219,12 @@ TEST(RunnerRuns, AScriptByNamePlaysTheRoadHomeToTheStandInAndBack) {
                              "play: back, going to scene 91"})
         EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
     EXPECT_EQ(run.out.find("the run ended before"), std::string::npos) << run.out;
+    // The summary: the host actions, then the sounds started (none: the stand-ins are silent).
+    const size_t action = run.out.find("kqplay-desktop: host action 14 (");
+    const size_t sounds = run.out.find("kqplay-desktop: 0 sounds started\n");
+    ASSERT_NE(action, std::string::npos) << run.out;
+    ASSERT_NE(sounds, std::string::npos) << run.out;
+    EXPECT_LT(action, sounds);
 
     kqtest::writeFile(dir.file("lost.txt"), "until home 5\ntap nowhere\n");
     run = runRunner(dir, "--seconds 12 --script '" + dir.file("lost.txt") + "'");

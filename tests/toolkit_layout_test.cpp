@@ -19,8 +19,10 @@
 #include "engine/scene/director.h"
 #include "engine/scene/layer.h"
 #include "engine/scene/scene.h"
+#include "support/gestures.h"
 #include "support/layout_support.h"
 #include "support/test_support.h"
+#include "support/toolkit_support.h"
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/layout/kq_layer_json_2x.h"
@@ -574,6 +576,41 @@ TEST_F(LayoutTest, TheScrollLayerItselfIsBuiltForScrollListAndPageViews) {
     EXPECT_NE(main->getSubScrollLayer("page"), nullptr);
     EXPECT_EQ(main->getSubScrollLayer("panel"), nullptr);
     EXPECT_EQ(main->getSubNode("imageView")->getLocalZOrder(), 110);
+}
+
+TEST_F(LayoutTest, ButtonsScrolledOutOfTheWindowTakeNoTap) {
+    KQLayoutScrollHooks::reset();
+    Scene* scene = kqtest::runScene();
+    // A 300 x 100 window at (100, 100) with three buttons; the third stands beyond its right edge.
+    KQLayerJson* layout = load("scroll_window.json");
+    ASSERT_NE(layout, nullptr);
+    scene->addChild(layout);
+    KQScrollLayer* strip = layout->getSubScrollLayer("strip");
+    ASSERT_NE(strip, nullptr);
+    ASSERT_EQ(strip->getItemCount(), 3);
+    std::vector<std::string> clicks;
+    for (const char* name : {"b0", "b1", "b2"})
+        ASSERT_NE(layout->setSubNodeOnClick(name, [&clicks, name](Node*, KQTouchEvent*) { clicks.emplace_back(name); },
+                                            1, 0, true),
+                  nullptr);
+    auto tapOn = [&](const char* name) {
+        Node* button = layout->getSubNode(name);
+        kqtest::tap(button->convertToWorldSpace(Vec2(button->getContentSize().width / 2, 20)));
+    };
+    kqtest::step();
+    tapOn("b0");
+    tapOn("b2");  // at its real place, outside the window
+    EXPECT_EQ(clicks, (std::vector<std::string>{"b0"}));
+
+    // Scrolled to the end: the third stands inside the window, the first outside.
+    strip->showLast(false, false);
+    kqtest::step();
+    ASSERT_GT(layout->getSubNode("b2")->convertToWorldSpace(Vec2()).x, 100);
+    ASSERT_LT(layout->getSubNode("b0")->convertToWorldSpace(Vec2(80, 0)).x, 100);
+    clicks.clear();
+    tapOn("b0");
+    tapOn("b2");
+    EXPECT_EQ(clicks, (std::vector<std::string>{"b2"}));
 }
 
 // ---- changing the registry ----

@@ -237,9 +237,9 @@ TEST_F(Preload, ASkeletonIsBuiltOnAWorkerAfterItsPagesAreLoadedOnTheMainThread) 
     EXPECT_FALSE(log.contains("main thread only"));
 }
 
-TEST_F(Preload, TheDataCacheBackgroundLoadGoesThroughThePreloader) {
+TEST_F(Preload, TheDataCacheBackgroundLoadGoesThroughThePreloaderFromTheFirstCall) {
+    // The first preload call of the process: nothing has asked for the preloader yet.
     kqtest::PreloadEventRecorder events(&_frame);
-    preload();  // installs the hand-over
     int token = 0;
     std::vector<std::string> order;
     KQSkeletonDataCache::getInstance()->addSkeletonDataAsync(
@@ -250,11 +250,18 @@ TEST_F(Preload, TheDataCacheBackgroundLoadGoesThroughThePreloader) {
             EXPECT_EQ(events.completes(&token), 0);
         });
     EXPECT_EQ(events.starts(&token), 1);
+    EXPECT_EQ(preload()->getTaskCount(), 1) << "the loading screen waits for it";
+    EXPECT_TRUE(order.empty());
     ASSERT_TRUE(frameUntil([&] { return events.completes(&token) == 1; }));
     EXPECT_EQ(order, std::vector<std::string>{"skeleton/kid.json|skeleton/kid.atlas"});
-    // Without a callback: the complete event only.
+    // Without a callback: the complete event only; after a handler of a test's own is
+    // taken out again, the hand-over is back.
+    KQSkeletonDataCache::setAsyncHandler([](const std::string&, const std::string&, void*,
+                                            const KQSkeletonDataCache::AsyncCallback&) {});
+    KQSkeletonDataCache::setAsyncHandler(nullptr);
     KQSkeletonDataCache::getInstance()->addSkeletonDataAsync("skeleton/kid.json", "skeleton/kid.atlas", nullptr,
                                                              nullptr);
+    EXPECT_EQ(events.starts(nullptr), 1);
     ASSERT_TRUE(frameUntil([&] { return events.completes(nullptr) == 1; }));
 }
 

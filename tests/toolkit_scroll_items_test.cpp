@@ -246,6 +246,29 @@ TEST_F(ScrollItemsTest, ClickOnAnItemInsideTheTouchWindowSelectsAndReports) {
     EXPECT_EQ(layer->getSelectedItem(), 0);
 }
 
+TEST_F(ScrollItemsTest, ItemsOutsideTheWindowTakeNoTouch) {
+    // The window is the first 200 units: item 2 (200..300) lies outside it until scrolled in.
+    KQHScrollLayer* layer = KQHScrollLayer::create();
+    scene->addChild(layer);
+    plain(layer, items(3, Vec2::ZERO, 0), Rect(0, 0, 200, 100));
+    std::vector<int> touched;
+    for (KQScrollItem* item : layer->getItems()) {
+        Node* node = item->getContentNode();
+        item->getContentBase()->setOnTouchAble([&touched, node](Node*, KQTouchEvent*) {
+            touched.push_back(node->getTag());
+            return true;
+        });
+    }
+    kqtest::tap(Vec2(150, 50));
+    kqtest::tap(Vec2(250, 50));
+    EXPECT_EQ(touched, std::vector<int>{1});
+    layer->setPositionX(-100);  // item 2 now at 100..200, item 0 at -100..0
+    touched.clear();
+    kqtest::tap(Vec2(150, 50));
+    kqtest::tap(Vec2(-50, 50));
+    EXPECT_EQ(touched, std::vector<int>{2});
+}
+
 TEST_F(ScrollItemsTest, SelectionOutsideTheListOnlyClearsTheOldOne) {
     KQHScrollLayer* layer = runningRow();
     layer->setSelectedItem(1);

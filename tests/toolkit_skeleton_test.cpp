@@ -552,26 +552,10 @@ TEST(KQSkeletonCache, RemoveOneOrAllReleasesOnlyTheCachesReference) {
     step(0.1f);
 }
 
-TEST(KQSkeletonCache, AsyncFallbackBuildsOnTheNextFrameAndAHandlerTakesOver) {
+TEST(KQSkeletonCache, AHandlerOfItsOwnTakesTheBackgroundLoads) {
     KQSkeletonDataCache* cache = KQSkeletonDataCache::getInstance();
     int calls = 0;
     int token = 0;
-    cache->addSkeletonDataAsync(kidJson(), kidAtlas(), &token,
-                                [&](const std::string& s, const std::string& a, void* user) {
-                                    ++calls;
-                                    EXPECT_EQ(s, kidJson());
-                                    EXPECT_EQ(a, kidAtlas());
-                                    EXPECT_EQ(user, &token);
-                                    EXPECT_NE(KQSkeletonDataCache::getInstance()->getSkeletonData(s), nullptr);
-                                });
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(cache->getSkeletonDataCount(), 0u);
-    step(0);
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(cache->getSkeletonDataCount(), 1u);
-    cache->addSkeletonDataAsync(kidJson(), kidAtlas(), nullptr, nullptr);  // no callback
-    step(0);
-
     std::vector<std::string> handed;
     KQSkeletonDataCache::setAsyncHandler(
         [&](const std::string& s, const std::string& a, void* user, const KQSkeletonDataCache::AsyncCallback& cb) {
@@ -581,7 +565,7 @@ TEST(KQSkeletonCache, AsyncFallbackBuildsOnTheNextFrameAndAHandlerTakesOver) {
         });
     cache->addSkeletonDataAsync("x.json", "x.atlas", &token, [&](const std::string&, const std::string&, void*) { ++calls; });
     EXPECT_EQ(handed, std::vector<std::string>{"x.json|x.atlas"});
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, 1);
     KQSkeletonDataCache::setAsyncHandler(nullptr);
 }
 

@@ -1,6 +1,7 @@
 // KQUtils: the host channel, the native entry with its dispatch, and the bridge's start.
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/host/kq_host_volume.h"
 #include "app/host/kq_utils_timer.h"
@@ -29,15 +30,15 @@ int s_storedAction = 0;
 std::string s_storedText;
 
 // An answer matched to the pending callback, waiting for the timer's tick. It carries its
-// own copy of the text, so a later unrelated answer can neither change nor free it.
+// own copy of the text, so a later answer can neither change nor free it, and the callback
+// that was pending when it came.
 struct Delivery {
-    bool scheduled = false;
-    int action = 0;
     int value = 0;
     std::string text;
     KQUtils::ActionCallback callback;
 };
-Delivery s_delivery;
+std::vector<Delivery> s_deliveries;  // in the order the answers came
+unsigned s_clears = 0;               // counts clearActionCallback, which drops what waits
 
 bool s_started = false;
 
@@ -108,28 +109,23 @@ void KQUtils::onNativeCallback(int value, const char* text, int action) {
         s_storedText.clear();
         return;
     }
-    // Only an answer to the action the pending callback asked for reaches it; a second
-    // answer before the tick replaces the first.
-    if (s_delivery.scheduled && s_delivery.action == action) {
-        s_delivery.value = value;
-        s_delivery.text = s_storedText;
-        return;
-    }
+    // Every answer to the action the pending callback asked for reaches it (recordings and
+    // videos answer more than once), each on the next tick; answers of other actions do not.
+    // The callback stays pending until a new request replaces it.
     if (!s_pendingCallback || action != s_lastCallbackAction) return;
-    s_delivery.scheduled = true;
-    s_delivery.action = action;
-    s_delivery.value = value;
-    s_delivery.text = s_storedText;
-    s_delivery.callback = std::move(s_pendingCallback);
-    s_pendingCallback = nullptr;
+    s_deliveries.push_back({value, s_storedText, s_pendingCallback});
     KQUtilsTimer::getInstance()->start();
 }
 
 void KQUtils::deliverPendingAnswer() {
-    if (!s_delivery.scheduled) return;
-    Delivery delivery = std::move(s_delivery);
-    s_delivery = Delivery();
-    if (delivery.callback) delivery.callback(delivery.value, delivery.text.c_str());
+    // Answers that come while these run wait for a later tick.
+    std::vector<Delivery> due;
+    due.swap(s_deliveries);
+    const unsigned clears = s_clears;
+    for (Delivery& delivery : due) {
+        if (clears != s_clears) return;
+        delivery.callback(delivery.value, delivery.text.c_str());
+    }
 }
 
 bool KQUtils::handleActionCallback() {
@@ -158,10 +154,11 @@ bool KQUtils::handleActionCallback() {
     }
 }
 
-// Also drops an answer already matched and waiting for the tick: nothing runs after a clear.
+// Also drops the answers already matched and waiting for the tick: nothing runs after a clear.
 void KQUtils::clearActionCallback() {
     s_pendingCallback = nullptr;
-    s_delivery = Delivery();
+    s_deliveries.clear();
+    ++s_clears;
 }
 
 int KQUtils::getLastActionCallbackType() { return s_lastCallbackAction; }

@@ -45,7 +45,9 @@ using ActionCallback = std::function<void(int value, const char* text)>;
 // "cpp_actionvoid": the action and its text; nothing is sent when the host lacks the method.
 void callaction_void(int action, const char* text);
 // "cpp_actionvoid_callback": callback becomes the pending callback (an empty one empties
-// it); the host answers later through the native entry with the same action.
+// it); the host answers later through the native entry with the same action. Every answer
+// of that action reaches it, each on the next tick with its own copy of the text, until a
+// new request replaces it; answers of other actions never do.
 void callaction_void_callback(int action, int value, const char* text, const ActionCallback& callback);
 // "cpp_action_retstring": the host's answer, "" when it has none.
 std::string callaction_retstr(int action, const char* text);
@@ -61,7 +63,8 @@ void delayExecute(float delay, const std::function<void(float)>& fn);
 void start();
 bool isFirstRunAfterInstall();
 void onAppResume(bool newSession);
-// Runs the pending callback with the answer kept for it (the bridge timer's tick).
+// Runs the callbacks with the answers kept for them, in the order they came (the bridge
+// timer's tick); answers that come meanwhile wait for a later tick.
 void deliverPendingAnswer();
 
 // ---- Host actions: links, mail, messages, sharing ----

@@ -12,6 +12,7 @@ KQUtilsTimer* s_timer = nullptr;  // never released: the scheduler may still nam
 int s_timerKeyCounter = 0;
 
 const char* const kOnTimerKey = "onTimer";
+bool s_inOnTimer = false;
 
 }  // namespace
 
@@ -23,11 +24,17 @@ KQUtilsTimer* KQUtilsTimer::getInstance() {
 bool KQUtilsTimer::hasInstance() { return s_timer != nullptr; }
 
 void KQUtilsTimer::start() {
-    engine::Director::getInstance()->getScheduler()->schedule([this](float dt) { onTimer(dt); }, this, 0.0f, 0, 0.0f,
-                                                               false, kOnTimerKey);
+    engine::Scheduler* scheduler = engine::Director::getInstance()->getScheduler();
+    // From inside onTimer the schedule is the one running out: a new one is needed.
+    if (s_inOnTimer) scheduler->unschedule(kOnTimerKey, this);
+    scheduler->schedule([this](float dt) { onTimer(dt); }, this, 0.0f, 0, 0.0f, false, kOnTimerKey);
 }
 
-void KQUtilsTimer::onTimer(float /*dt*/) { KQUtils::deliverPendingAnswer(); }
+void KQUtilsTimer::onTimer(float /*dt*/) {
+    s_inOnTimer = true;
+    KQUtils::deliverPendingAnswer();
+    s_inOnTimer = false;
+}
 
 void KQUtilsTimer::execute(float delay, const std::function<void(float)>& fn) {
     ++s_timerKeyCounter;

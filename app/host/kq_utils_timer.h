@@ -12,7 +12,8 @@ public:
     static KQUtilsTimer* getInstance();
     static bool hasInstance();
 
-    // Schedules onTimer once, on the next scheduler tick; again before it ran: the same schedule.
+    // Schedules onTimer once, on the next scheduler tick; again before it ran: the same
+    // schedule; from inside onTimer: a new one.
     void start();
     // Delivers the pending host answer.
     void onTimer(float dt);

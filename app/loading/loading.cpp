@@ -63,11 +63,24 @@ bool Loading::s_isLoading = false;
 
 // ---- the scene switch ----
 
+namespace {
+
+// A transition other than the fade from a loading screen onto its scene: that one starts
+// only once the change is over (back key on again), and a new change may cut it short.
+bool isBlockingTransition(engine::Scene* scene) {
+    auto* transition = dynamic_cast<engine::TransitionScene*>(scene);
+    if (!transition) return false;
+    for (engine::Node* child : transition->getOutScene()->getChildren())
+        if (dynamic_cast<Loading*>(child)) return false;
+    return true;
+}
+
+}  // namespace
+
 bool Loading::isSceneChangeUnderWay() {
     if (s_isLoading) return true;
     engine::Director* director = engine::Director::getInstance();
-    return dynamic_cast<engine::TransitionScene*>(director->getRunningScene()) ||
-           dynamic_cast<engine::TransitionScene*>(director->getNextScene());
+    return isBlockingTransition(director->getRunningScene()) || isBlockingTransition(director->getNextScene());
 }
 
 void Loading::gotoScene(GameNumber number, void* data) {

@@ -60,8 +60,9 @@ public:
     static engine::Node* createNextSceneNode(GameNumber number, void* data);
     // That node in a new engine scene.
     static engine::Scene* createNextScene(GameNumber number, void* data);
-    // True from a gotoPhase until the next scene starts fading in, and while any scene
-    // transition runs or waits to run.
+    // True from a gotoPhase until the next scene starts fading in, and while any other scene
+    // transition runs or waits to run. The fade onto the scene of a change that is over does
+    // not count: a change asked for then goes ahead, and that fade simply ends.
     static bool isSceneChangeUnderWay();
 
     // ---- layout types ----

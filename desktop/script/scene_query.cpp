@@ -6,6 +6,7 @@
 #include <set>
 #include <vector>
 
+#include "app/loading/loading.h"
 #include "desktop/script/runner_options.h"
 #include "desktop/script/script.h"
 #include "engine/math/transform.h"
@@ -97,6 +98,12 @@ engine::Scene* playedScene() {
     if (auto* transition = dynamic_cast<engine::TransitionScene*>(scene))
         if (transition->getInScene()) return transition->getInScene();
     return scene;
+}
+
+bool sceneStands() {
+    engine::Director* director = engine::Director::getInstance();
+    return !Loading::isSceneChangeUnderWay() && !dynamic_cast<engine::TransitionScene*>(director->getRunningScene()) &&
+           !director->getNextScene();
 }
 
 Node* findNode(const std::string& path, Node* root) {

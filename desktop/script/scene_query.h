@@ -17,6 +17,10 @@ struct ScriptTarget;
 
 // The scene being played: the running scene, or the one a running transition leads to.
 engine::Scene* playedScene();
+// True when no scene change is under way and no transition runs or waits to run: the
+// played scene stands and takes input. (A change may already be asked for while the scene
+// of the last one fades in, but input is off until the fade ends.)
+bool sceneStands();
 
 // One segment of a path: "name", "tag:N" or "name#N". The first segment is looked up in
 // the layout registries of the scene (layouts in tree order, first match), then in the

@@ -166,7 +166,7 @@ bool ScriptPlayer::runStep(const ScriptStep& step, double now) {
                              ? resolveTarget(step.target, ignored, why)
                              : (node = findNode(step.target.path)) != nullptr;
             // A node of a scene still fading in takes no touch yet: wait for the change to end.
-            if (there && !Loading::isSceneChangeUnderWay() && (!step.visible || !node || shownOnScreen(node)))
+            if (there && sceneStands() && (!step.visible || !node || shownOnScreen(node)))
                 return true;
             if (elapsed + kEpsilon < step.seconds) return false;
             return fail(step, fmt(step.visible ? "not visible after %.3f s; present: " : "not there after %.3f s; present: ",
@@ -182,7 +182,7 @@ bool ScriptPlayer::runStep(const ScriptStep& step, double now) {
             if (_phase == 0 && !PLoader::getLoader(step.scene))
                 return fail(step, "no scene registered under that number");
             // A change already under way ends first; then ours is asked for and awaited.
-            if (Loading::isSceneChangeUnderWay()) {
+            if (!sceneStands()) {
                 if (elapsed > kSceneChangeSeconds) return fail(step, "the scene change did not end within 60 s");
                 return false;
             }

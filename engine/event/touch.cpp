@@ -1,7 +1,6 @@
 #include "engine/event/touch.h"
 
 #include "engine/scene/director.h"
-#include "engine/scene/gl_view.h"
 
 namespace engine {
 
@@ -16,14 +15,14 @@ void Touch::setTouchInfo(int id, const Vec2& designPoint) {
     _point = designPoint;
 }
 
-Vec2 Touch::getLocationInView() const { return Director::getInstance()->getOpenGLView()->designToView(_point); }
-
-Vec2 Touch::getPreviousLocationInView() const {
-    return Director::getInstance()->getOpenGLView()->designToView(_prevPoint);
+void Touch::setTouchInfo(int id, float x, float y) {
+    setTouchInfo(id, Director::getInstance()->convertToGL(Vec2(x, y)));
 }
 
-Vec2 Touch::getStartLocationInView() const {
-    return Director::getInstance()->getOpenGLView()->designToView(_startPoint);
-}
+Vec2 Touch::getLocationInView() const { return Director::getInstance()->convertToUI(_point); }
+
+Vec2 Touch::getPreviousLocationInView() const { return Director::getInstance()->convertToUI(_prevPoint); }
+
+Vec2 Touch::getStartLocationInView() const { return Director::getInstance()->convertToUI(_startPoint); }
 
 }  // namespace engine

@@ -146,7 +146,14 @@ void Director::setNextScene() {
     // A transition has entered its incoming scene already; anything else enters fresh.
     bool adopt = runningTransition && runningTransition->getInScene() == next.get();
 
-    if (old && !nextIsTransition) {
+    if (runningTransition && !adopt && nextIsTransition) {
+        // One transition cut short by another ends as if it had finished: its incoming scene
+        // (entered already) stands, and the new transition leaves from it.
+        runningTransition->getInScene()->setVisible(true);
+        old->onExitTransitionDidStart();
+        old->onExit();
+        if (_sendCleanupToScene) old->cleanup();
+    } else if (old && !nextIsTransition) {
         old->onExitTransitionDidStart();
         old->onExit();
         if (_sendCleanupToScene) old->cleanup();
@@ -219,6 +226,12 @@ GLView* Director::getOpenGLView() { return view(); }
 Size Director::getWinSize() const { return view()->getDesignResolutionSize(); }
 
 Size Director::getWinSizeInPixels() const { return view()->getFrameSize(); }
+
+// Every projection draws design units orthographically, so the interface is the design
+// flipped upside down.
+Vec2 Director::convertToUI(const Vec2& glPoint) const { return Vec2(glPoint.x, getWinSize().height - glPoint.y); }
+
+Vec2 Director::convertToGL(const Vec2& uiPoint) const { return Vec2(uiPoint.x, getWinSize().height - uiPoint.y); }
 
 Size Director::getVisibleSize() const { return view()->getVisibleSize(); }
 

@@ -77,6 +77,10 @@ public:
     Rect getVisibleRect() const { return Rect(getVisibleOrigin(), getVisibleSize()); }
     // The projection of design units onto the viewport (orthographic).
     Mat4 getProjectionMatrix() const;
+    // Interface coordinates: design units with y down from the top of the design (where the
+    // platform's touches live). A world point and back, z = 0.
+    Vec2 convertToUI(const Vec2& glPoint) const;
+    Vec2 convertToGL(const Vec2& uiPoint) const;
     float getContentScaleFactor() const { return 1.0f; }
 
     // The interval the host would call step at.

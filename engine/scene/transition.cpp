@@ -16,6 +16,8 @@ bool TransitionScene::initWithDuration(float duration, Scene* inScene) {
     _duration = duration > 0 ? duration : 0;
     _inScene = inScene;
     Scene* running = Director::getInstance()->getRunningScene();
+    // A transition that runs now ends when this one starts, handing over to its incoming scene.
+    if (auto* transition = dynamic_cast<TransitionScene*>(running)) running = transition->getInScene();
     _outScene = running ? running : Scene::create();
     if (_outScene.get() == inScene) {
         logf(LogLevel::Error, "engine", "TransitionScene: incoming and outgoing scene are the same");
@@ -27,7 +29,9 @@ bool TransitionScene::initWithDuration(float duration, Scene* inScene) {
 void TransitionScene::finish() {
     _inScene->setVisible(true);
     _outScene->setVisible(false);
-    Director::getInstance()->replaceScene(_inScene);
+    // A replacement asked for meanwhile wins; it ends this transition when it is applied.
+    Director* director = Director::getInstance();
+    if (!director->getNextScene()) director->replaceScene(_inScene);
 }
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -72,7 +72,7 @@ bool SceneHarness::launch() {
 }
 
 bool SceneHarness::runToHome(double boundSeconds) {
-    return runUntil([this] { return !_host->callsFor(KQHostActionStartUpFinished).empty() && !Loading::isSceneChangeUnderWay(); },
+    return runUntil([this] { return !_host->callsFor(KQHostActionStartUpFinished).empty() && kqdesktop::sceneStands(); },
                     boundSeconds, "the splash to show the home scene");
 }
 
@@ -81,10 +81,10 @@ bool SceneHarness::enterScene(int number, double boundSeconds) {
         ADD_FAILURE() << "no scene registered under " << number;
         return false;
     }
-    if (!runUntil([] { return !Loading::isSceneChangeUnderWay(); }, boundSeconds, "the scene change before"))
+    if (!runUntil([] { return kqdesktop::sceneStands(); }, boundSeconds, "the scene change before"))
         return false;
     Loading::gotoScene(number, nullptr);
-    return runUntil([] { return !Loading::isSceneChangeUnderWay(); }, boundSeconds,
+    return runUntil([] { return kqdesktop::sceneStands(); }, boundSeconds,
                     "scene " + std::to_string(number) + " to run");
 }
 

@@ -49,21 +49,22 @@ std::string fullPathOrName(const std::string& file) {
 KQLayerJsonPreload* KQLayerJsonPreload::getInstance() {
     static KQLayerJsonPreload* instance = [] {
         auto* preload = new KQLayerJsonPreload(kWorkerCount);
-        KQSkeletonDataCache::setAsyncHandler([](const std::string& skeletonFile, const std::string& atlasFile,
-                                                void* userData, const KQSkeletonDataCache::AsyncCallback& callback) {
-            PreloadCallback done;
-            if (callback)
-                done = [callback, skeletonFile, atlasFile](const std::string&, void* user) {
-                    callback(skeletonFile, atlasFile, user);
-                };
-            KQLayerJsonPreload::getInstance()->asyncPreloadSpine(skeletonFile, atlasFile, userData, done);
-        });
         // Made after everything the workers use (see the constructor), so it is destroyed,
         // and the workers are joined, before any of that goes.
         static AtExit joinWorkers([preload] { preload->stopWorkers(); });
         return preload;
     }();
     return instance;
+}
+
+void KQLayerJsonPreload::preloadForSkeletonCache(const std::string& skeletonFile, const std::string& atlasFile,
+                                                 void* userData, const KQSkeletonDataCache::AsyncCallback& callback) {
+    PreloadCallback done;
+    if (callback)
+        done = [callback, skeletonFile, atlasFile](const std::string&, void* user) {
+            callback(skeletonFile, atlasFile, user);
+        };
+    getInstance()->asyncPreloadSpine(skeletonFile, atlasFile, userData, done);
 }
 
 KQLayerJsonPreload* KQLayerJsonPreload::create(int workerCount) {

@@ -32,6 +32,7 @@
 
 #include "engine/base/ref.h"
 #include "toolkit/preload/kq_preload_info.h"
+#include "toolkit/skeleton/kq_skeleton_data_cache.h"
 
 namespace engine {
 class Texture2D;
@@ -45,9 +46,13 @@ public:
     static constexpr const char* kCheckTimerKey = "onCheckPreloadTimer";
     static constexpr int kWorkerCount = 2;
 
-    // The process's preloader; the first call makes it, starts its two workers and hands
-    // KQSkeletonDataCache::addSkeletonDataAsync over to asyncPreloadSpine. Main thread.
+    // The process's preloader; the first call makes it and starts its two workers. Main thread.
     static KQLayerJsonPreload* getInstance();
+    // KQSkeletonDataCache::addSkeletonDataAsync's hand-over, installed by the cache when it
+    // is made: asyncPreloadSpine on the process's preloader (made on the first call), with
+    // callback(skeletonFile, atlasFile, userData) as its callback. Main thread.
+    static void preloadForSkeletonCache(const std::string& skeletonFile, const std::string& atlasFile, void* userData,
+                                        const KQSkeletonDataCache::AsyncCallback& callback);
     // A preloader of its own with workerCount (at least 1) workers, for measurements; its
     // last release joins them. Requests still in flight then are dropped without callback.
     static KQLayerJsonPreload* create(int workerCount);

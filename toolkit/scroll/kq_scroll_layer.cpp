@@ -44,6 +44,9 @@ bool compareNodeByPositionX(Node* a, Node* b) { return a->getPositionX() < b->ge
 bool compareNodeByPositionY(Node* a, Node* b) { return a->getPositionY() < b->getPositionY(); }
 
 KQScrollLayer::KQScrollLayer() {
+    // Only the strip inside the window is shown: items outside it take no touch there. The
+    // window is the scroll rectangle in the parent's space, fixed while the strip moves.
+    setChildTouchWindow([this](engine::Touch* touch) { return _scrollRect.containsPoint(touchInParent(touch)); });
     setClickAble(false);
     setMoveAble(true);
     setTouchSwallowsTouches(true);

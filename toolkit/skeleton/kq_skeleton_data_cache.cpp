@@ -5,8 +5,8 @@
 
 #include "engine/base/log.h"
 #include "engine/render/main_thread.h"
-#include "engine/scene/director.h"
 #include "engine/skeleton/skeleton_json.h"
+#include "toolkit/preload/kq_layer_json_preload.h"
 #include "toolkit/skeleton/kq_slot_texture_registry.h"
 
 using engine::LogLevel;
@@ -20,9 +20,15 @@ std::mutex& handlerMutex() {
     return mutex;
 }
 
+// Empty until the cache is made, which installs the preloader's hand-over.
 KQSkeletonDataCache::AsyncHandler& asyncHandler() {
     static KQSkeletonDataCache::AsyncHandler handler;
     return handler;
+}
+
+const KQSkeletonDataCache::AsyncHandler& preloaderHandOver() {
+    static const KQSkeletonDataCache::AsyncHandler handOver = &KQLayerJsonPreload::preloadForSkeletonCache;
+    return handOver;
 }
 
 }  // namespace
@@ -33,7 +39,13 @@ KQSkeletonDataCache* KQSkeletonDataCache::getInstance() {
     return instance;
 }
 
-KQSkeletonDataCache::KQSkeletonDataCache() { KQSkeletonPageLoader::install(); }
+KQSkeletonDataCache::KQSkeletonDataCache() {
+    KQSkeletonPageLoader::install();
+    // The hand-over goes in with the cache, not with the preloader's first use, so the first
+    // background load of a process is counted and bracketed by events like every later one.
+    std::lock_guard<std::mutex> lock(handlerMutex());
+    if (!asyncHandler()) asyncHandler() = preloaderHandOver();
+}
 
 KQSkeletonDataCache::~KQSkeletonDataCache() {
     removeUnusedSkeletonData();
@@ -109,7 +121,7 @@ KQSkeletonData* KQSkeletonDataCache::addSkeletonData(const std::string& skeleton
 
 void KQSkeletonDataCache::setAsyncHandler(const AsyncHandler& handler) {
     std::lock_guard<std::mutex> lock(handlerMutex());
-    asyncHandler() = handler;
+    asyncHandler() = handler ? handler : preloaderHandOver();
 }
 
 void KQSkeletonDataCache::addSkeletonDataAsync(const std::string& skeletonFile, const std::string& atlasFile,
@@ -119,14 +131,7 @@ void KQSkeletonDataCache::addSkeletonDataAsync(const std::string& skeletonFile, 
         std::lock_guard<std::mutex> lock(handlerMutex());
         handler = asyncHandler();
     }
-    if (handler) {
-        handler(skeletonFile, atlasFile, userData, callback);
-        return;
-    }
-    engine::Director::getInstance()->runOnMainThread([this, skeletonFile, atlasFile, userData, callback] {
-        addSkeletonData(skeletonFile, atlasFile);
-        if (callback) callback(skeletonFile, atlasFile, userData);
-    });
+    handler(skeletonFile, atlasFile, userData, callback);
 }
 
 void KQSkeletonDataCache::removeUnusedSkeletonData() {

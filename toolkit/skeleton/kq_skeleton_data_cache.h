@@ -35,8 +35,10 @@ public:
     // on the main thread on a later frame (when set). Main thread.
     void addSkeletonDataAsync(const std::string& skeletonFile, const std::string& atlasFile, void* userData,
                               const AsyncCallback& callback);
-    // The preloader installs its hand-over here; an empty handler restores the fallback,
-    // which builds the entry on the main thread at the start of the next frame.
+    // The background load in use. The cache installs the preloader's hand-over
+    // (KQLayerJsonPreload::preloadForSkeletonCache) when it is made, so even the first call
+    // of a process posts the preloader's start and complete events and counts as its task;
+    // tests may put a handler of their own in, and an empty one brings the hand-over back.
     static void setAsyncHandler(const AsyncHandler& handler);
 
     // Releases and erases every entry that only the cache holds.

@@ -426,6 +426,15 @@ bool KQBase::containsTouchLocation(Touch* touch) {
     return getContentRectInNode().containsPoint(node->convertTouchToNodeSpace(touch));
 }
 
+bool KQBase::isTouchInsideAncestorWindows(Touch* touch) {
+    Node* node = nodeInstance();
+    for (Node* up = node ? node->getParent() : nullptr; up; up = up->getParent()) {
+        KQBase* base = convertToKQBase(up);
+        if (base && base->_childTouchWindow && !base->_childTouchWindow(touch)) return false;
+    }
+    return true;
+}
+
 // ---- one finger ----
 
 bool KQBase::touchBegan(Touch* touch, engine::Event*) {
@@ -436,7 +445,7 @@ bool KQBase::touchBegan(Touch* touch, engine::Event*) {
     const int id = touch->getID();
     if (!(globalMovingTouchId == -1 || globalMovingTouchId == id || !_touchOneNodeOnce)) return false;
     if (_touching || _pinchedInThisTouch) return false;
-    if (!containsTouchLocation(touch)) return false;
+    if (!containsTouchLocation(touch) || !isTouchInsideAncestorWindows(touch)) return false;
 
     // Take the touch. A node that shares a touch, or that ignores the hold, leaves the
     // hold as it found it.

@@ -111,6 +111,15 @@ public:
     virtual void addTouchEventListener(bool oneByOne, bool allAtOnce);
     virtual void removeTouchEventListener();
 
+    // A node that shows its children through a window (a scroll layer) sets the test of
+    // that window: a node below it then takes a touch only where the test holds too, so a
+    // child scrolled out of the window cannot be pressed. Null: no window.
+    using TouchWindow = std::function<bool(engine::Touch* touch)>;
+    void setChildTouchWindow(const TouchWindow& window) { _childTouchWindow = window; }
+    bool hasChildTouchWindow() const { return static_cast<bool>(_childTouchWindow); }
+    // False when the window of an ancestor leaves the touch out.
+    bool isTouchInsideAncestorWindows(engine::Touch* touch);
+
     // ---- hit test and the engine's touch handlers (slots 42-50) ----
     virtual bool containsTouchLocation(engine::Touch* touch);
     virtual bool touchBegan(engine::Touch* touch, engine::Event* event);
@@ -384,6 +393,7 @@ private:
     bool _customRectInNodeSpace = false;
     engine::Rect _customRect;
     bool _enabled = true;
+    TouchWindow _childTouchWindow;
     bool _invisibleTouchAble = false;
     bool _grayEnabled = false;
     std::string _selectedSuffix;
