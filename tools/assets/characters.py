@@ -12,6 +12,7 @@ import os
 import re
 
 from assets import _shapes as shapes
+from assets._layout import Layout
 from assets._skeleton import Skeleton
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -132,9 +133,57 @@ def build(sex, tables, skin_colour, pages):
     return sk
 
 
+# Layout file, skeleton folder and colour of the layout figures (model numbers 0 to 6).
+NPC_LAYOUTS = [
+    ("npc_alien", "alien", (120, 220, 120)), ("npc_grandpa", "gradpa", (200, 200, 200)),
+    ("npc_mermaid", "mermaid", (90, 200, 220)), ("npc_seagull", "seagull", (240, 240, 250)),
+    ("npc_sister", "sister", (240, 150, 190)), ("npc_smurf", "smurf", (80, 130, 230)),
+    ("npc_uncle", "uncle", (190, 140, 90)),
+]
+NPC_SKELETONS = [("game/skeleton/npc/haiou/haiou01", (240, 240, 250)),
+                 ("game/skeleton/npc/alien/alien02", (150, 240, 150))]
+NPC_ANIMATIONS = [("aniIdle", 1.5), ("aniHappy01", 0.7)]
+# Where the bubbles stand beside a layout figure, in the layout's space.
+BUBBLE_STAND = (110, 300)
+BUBBLE_SIT = (-110, 240)
+
+
+def npc(colour):
+    """A plain figure: one body with a head, a bounding box and two animations."""
+    sk = Skeleton(width=120, height=260)
+    sk.bone("root")
+    sk.bone("body", parent="root", y=90)
+    sk.bone("head", parent="body", y=120)
+    sk.region("body", 90, 180, shapes.disc(90, 180, colour, border=(60, 60, 60)))
+    sk.region("head", 70, 70, shapes.disc(70, 70, colour, border=(60, 60, 60)))
+    sk.slot("body", "body", attachment="body")
+    sk.attach("default", "body", "body", "body")
+    sk.slot("head", "head", attachment="head")
+    sk.attach("default", "head", "head", "head")
+    sk.box("box", "root", [-60, 0, 60, 0, 60, 260, -60, 260])
+    for name, duration in NPC_ANIMATIONS:
+        half = round(duration / 2, 3)
+        sk.animation(name, duration, bones={"head": {"rotate": [(0, 0), (half, 8), (duration, 0)]}})
+    return sk
+
+
+def npc_layout(name, skeleton):
+    lay = Layout(name, size=(0, 0))
+    lay.skeleton(lay.root, "model_sk", skeleton, pos=(0, 0), animation="aniIdle")
+    lay.node(lay.root, "bubble_stand_pos", pos=BUBBLE_STAND)
+    lay.node(lay.root, "bubble_sit_pos", pos=BUBBLE_SIT)
+    return lay.tree()
+
+
 def generate(pack):
     durations = [d for _, d in ANIMATIONS]
     assert len(set(durations)) == len(durations), "every animation needs its own duration"
     pages = wardrobe_pages()
     build("girl", GIRL_TABLES, (250, 214, 180), pages).write(pack, "game/skeleton/MC/Nela")
     build("boy", BOY_TABLES, (236, 196, 160), pages).write(pack, "game/skeleton/MC/Tobin")
+    for name, folder, colour in NPC_LAYOUTS:
+        skeleton = "game/skeleton/npc/%s/%s01" % (folder, folder)
+        npc(colour).write(pack, skeleton)
+        pack.json("game/json/%s.json" % name, npc_layout(name, skeleton))
+    for base, colour in NPC_SKELETONS:
+        npc(colour).write(pack, base)
