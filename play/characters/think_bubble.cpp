@@ -97,7 +97,7 @@ bool ThinkBubble::initWithType(int type, float flipX) {
     setTouchSwallowsTouches(false);
     setOnTouchAble([this](engine::Node*, KQTouchEvent* e) { return touchAble(e); });
     setOnWillMoveTo([this](engine::Node*, KQTouchEvent* e) { return willMove(e); });
-    setOnTouchEnded([this](engine::Node*, KQTouchEvent* e) { touchEnded(e); });
+    setOnTouchEnded([this](engine::Node*, KQTouchEvent* e) { bubbleTouchEnded(e); });
 
     showBubble();
     setScaleX(getScaleX() * flipX);
@@ -199,7 +199,7 @@ bool ThinkBubble::willMove(KQTouchEvent* event) {
     return false;
 }
 
-void ThinkBubble::touchEnded(KQTouchEvent* event) {
+void ThinkBubble::bubbleTouchEnded(KQTouchEvent* event) {
     _canBubbleCall = false;
     // A touch that moved away was ended by code: it is no tap, wherever it was let go.
     if (!_moved && event->touch && insideSkeleton(event->touch->getLocation())) {

@@ -60,7 +60,7 @@ private:
     void pressTo(float scale);
     bool touchAble(KQTouchEvent* event);
     bool willMove(KQTouchEvent* event);
-    void touchEnded(KQTouchEvent* event);
+    void bubbleTouchEnded(KQTouchEvent* event);
     bool insideSkeleton(const engine::Vec2& world);
 
     bool _canBubbleCall = false;
