@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "bench/bench_screen.h"
 #include "engine/base/ref.h"
 #include "engine/io/file_utils.h"
 #include "engine/render/gl_context.h"
@@ -31,14 +32,8 @@ struct World {
 World& world() {
     static World w;
     if (w.context) return w;
-    setenv("EGL_PLATFORM", "surfaceless", 1);
-    w.context = GLContext::create(kWidth, kHeight);
+    w.context = attachBenchScreen(kWidth, kHeight);
     if (!w.context) return w;
-    w.context->retain();
-    GLView* view = GLView::createWithRect("bench", Rect(0, 0, kWidth, kHeight));
-    view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::EXACT_FIT);
-    Director::getInstance()->setOpenGLView(view);
-    Director::getInstance()->setGLContext(w.context);
     FileUtils::getInstance()->setDefaultResourceRootPath(KQ_ASSETS);
     FileUtils::getInstance()->setSearchPaths({KQ_ASSETS});
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/bench_screen.h"
 #include "engine/base/random.h"
 #include "engine/image/image.h"
 #include "engine/image/texture_cache.h"
@@ -38,14 +39,8 @@ struct World {
 World& world() {
     static World w;
     if (w.context) return w;
-    setenv("EGL_PLATFORM", "surfaceless", 1);
-    w.context = GLContext::create(kWidth, kHeight);
+    w.context = attachBenchScreen(kWidth, kHeight);
     if (!w.context) return w;
-    w.context->retain();
-    GLView* view = GLView::createWithRect("bench", Rect(0, 0, kWidth, kHeight));
-    view->setDesignResolutionSize(kWidth, kHeight, ResolutionPolicy::EXACT_FIT);
-    Director::getInstance()->setOpenGLView(view);
-    Director::getInstance()->setGLContext(w.context);
 
     // A 256 x 256 atlas of 16 x 16 cells, each its own colour.
     std::vector<uint8_t> pixels(static_cast<size_t>(kAtlas) * kAtlas * 4);

@@ -15,6 +15,7 @@
 #include "engine/nodes/render_texture.h"
 #include "engine/render/renderer.h"
 #include "play/colouring/kq_pen_hue.h"
+#include "play/utils/game_utils.h"
 #include "toolkit/canvas/kq_canvas.h"
 #include "toolkit/sprites/kq_sprite.h"
 #include "toolkit/touch/kq_action.h"
@@ -413,17 +414,11 @@ void DrawLayer::turnToDeco() {
     if (_decoListener) return;
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
-        return touch && isDecoHit(touch->getLocation());
+        return touch && GameUtils::isOneCollideWithOne(touch->getLocation(), this, false, 0, 0);
     };
     listener->onTouchEnded = [this](engine::Touch*, engine::Event*) { onDecoTouchEnded(); };
     _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
     _decoListener = listener;
-}
-
-bool DrawLayer::isDecoHit(const Vec2& world) const {
-    const Rect box = engine::RectApplyAffineTransform(Rect(0, 0, _contentSize.width, _contentSize.height),
-                                                      getNodeToWorldAffineTransform());
-    return box.containsPoint(world);
 }
 
 void DrawLayer::onDecoTouchEnded() {

@@ -118,7 +118,6 @@ private:
     void starEnd();
     void restorePlaced(engine::Node* node);
     // The world point lies inside the layer's world bounding box.
-    bool isDecoHit(const engine::Vec2& world) const;
     void onDecoTouchEnded();
 
     int _starMode = 0;
