@@ -180,6 +180,9 @@ public:
     ToolBarAndDialog* getToolBar() const { return _toolBar.get(); }
 
 private:
+    // The change through the loading screen; one it refuses (no such scene) leaves the
+    // scene usable.
+    void leaveFor(GameNumber number);
     // The press scale-back every release starts with; clears the pressing flag.
     void releasePress(engine::Node* node);
     // The drag-out rule shared by entries, buttons and the balloon; always false.

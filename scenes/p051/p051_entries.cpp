@@ -167,7 +167,7 @@ void P051::onGameIntoTouchEnded(engine::Node* node, KQTouchEvent*) {
         // The pair leads to the dressing room at once, without a sound.
         GameSaveData::getInstance()->setScore(0);
         _leaving = true;
-        Loading::gotoScene(kDressingRoom, nullptr);
+        leaveFor(kDressingRoom);
     } else if (tag >= kTagDecoration) {
         Common::sound.play("P051:002");
         if (!sk) return;
@@ -188,14 +188,19 @@ void P051::onGameIntoDelayed(engine::Node* node) {
     GameSaveData::getInstance()->setScore(0);
     const int tag = node->getTag();
     if (tag == 10) {
-        Loading::gotoScene(kDressingRoom, nullptr);
+        leaveFor(kDressingRoom);
     } else if (_tapOpensMission) {
         _tapOpensMission = false;
         popMissionBoard(false);
         _leaving = false;
     } else {
-        Loading::gotoScene(getGameNumberByIndex(tag, false), nullptr);
+        leaveFor(getGameNumberByIndex(tag, false));
     }
+}
+
+void P051::leaveFor(GameNumber number) {
+    Loading::gotoScene(number, nullptr);
+    if (!Loading::isSceneChangeUnderWay()) _leaving = false;
 }
 
 // ---- the interface buttons ----
@@ -217,7 +222,7 @@ void P051::onUIButtonTouchEnded(engine::Node* node, KQTouchEvent*) {
     case kTagHeadIcon:
         Common::sound.play("Common:button");
         _leaving = true;
-        runActionDelay(kHeadIconDelay, [] { Loading::gotoScene(kDressingRoom, nullptr); });
+        runActionDelay(kHeadIconDelay, [this] { leaveFor(kDressingRoom); });
         break;
     case kTagGiftButton:
     case kTagMissionBoard: popMissionBoard(false); break;

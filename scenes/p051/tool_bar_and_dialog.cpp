@@ -72,8 +72,11 @@ void ToolBarAndDialog::initToolbar() {
     }
     const bool small = KQUtils::isSmallScreen();
     const Vec2 music = small ? Vec2(maxX - 160, origin.y + 20) : Vec2(maxX - 115, origin.y + 25);
-    if (KQButton* button = _toolbar->addButton("base/none.png", music.x, music.y, kTagMusic))
+    if (KQButton* button = _toolbar->addButton("base/none.png", music.x, music.y, kTagMusic)) {
         button->setAnchorPoint(Vec2(1, 0));
+        // Sized by the music pictures that replace the empty one, not by the empty one.
+        button->keepContentSize(false);
+    }
     _toolbar->setMusicButtonFile("button/uiButton015.png", "button/uiButton016.png");
     if (getContainer()) getContainer()->addChild(_toolbar.get(), kToolbarZOrder);
 }

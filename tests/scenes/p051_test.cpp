@@ -430,6 +430,28 @@ TEST_F(HomeScene, APressWhoseNodeLeavesTheStageEndsWithIt) {
     EXPECT_EQ(sounds("P051:001"), 1) << "the next entry still answers";
 }
 
+// Without the stand-ins: an entry whose game has not landed yet.
+TEST(HomeWithoutGames, AnEntryWhoseGameIsMissingLeavesTheHomeUsable) {
+    const char* missing = nullptr;
+    for (const auto& entry : {std::make_pair("treehole", 8), std::make_pair("anoleGame", 9),
+                              std::make_pair("monkeyGame", 7), std::make_pair("gopherGame", 5)})
+        if (!PLoader::getLoader(entry.second)) missing = entry.first;
+    if (!missing) GTEST_SKIP() << "every entry's game is registered";
+    SceneHarness harness;
+    ASSERT_TRUE(harness.launch());
+    GameSaveData::getInstance()->setIsLaunchGame(false);
+    ASSERT_TRUE(harness.runToHome());
+    P051* scene = home();
+    ASSERT_NE(scene, nullptr);
+    for (int tap = 1; tap <= 2; ++tap) {
+        harness.tap(missing);
+        harness.advance(P051::kEntryDelay + 0.1);
+        EXPECT_FALSE(scene->isLeaving()) << tap;
+        EXPECT_FALSE(Loading::isSceneChangeUnderWay()) << tap;
+        EXPECT_EQ(sounds("P051:001"), tap) << "the second tap still answers";
+    }
+}
+
 // The idle cycles of the three animals, by the animation after each completion on track 0.
 TEST_F(HomeScene, TheAnimalsRunTheirIdleCycles) {
     ASSERT_NE(launchHome(false), nullptr);
@@ -672,6 +694,8 @@ TEST_P(ToolBarPlaces, ButtonsStandAtTheEdgesAndSlideInAndOut) {
     EXPECT_EQ(bar->getToolbar()->getLocalZOrder(), ToolBarAndDialog::kToolbarZOrder);
     EXPECT_EQ(button(ToolBarAndDialog::kTagParents)->getAnchorPoint(), Vec2(0, 1));
     EXPECT_EQ(button(ToolBarAndDialog::kTagMusic)->getAnchorPoint(), Vec2(1, 0));
+    EXPECT_EQ(button(ToolBarAndDialog::kTagMusic)->getSpriteFileName(), "button/uiButton015.png");
+    EXPECT_EQ(button(ToolBarAndDialog::kTagMusic)->getContentSize(), Size(80, 80));
     // Off screen first, then at their places, twice over, then off again.
     EXPECT_EQ(at(ToolBarAndDialog::kTagParents), Vec2(20, 768 + 100));
     EXPECT_EQ(at(ToolBarAndDialog::kTagMusic), r.music + Vec2(0, -100));

@@ -127,8 +127,8 @@ PATHS = [
     [(2000, 300, "pt"), (2400, 260, "nP_sp"), (2800, 280, "pt"), (3200, 320, "np_rest"), (3600, 300, "pt")],
     [(1400, 600, "pt"), (1900, 640, "np_rest"), (2400, 680, "nP_sp"), (2900, 660, "pt")],
     # back paths, up the hill
-    [(1000, 1150, "pt"), (1500, 1180, "nP_sp"), (2000, 1160, "np_rest"), (2500, 1130, "pt")],
-    [(2700, 1120, "pt"), (3100, 1150, "np_rest"), (3500, 1170, "nP_sp"), (4000, 1140, "pt")],
+    [(1600, 1330, "pt"), (2000, 1360, "nP_sp"), (2400, 1350, "np_rest"), (2800, 1320, "pt")],
+    [(3000, 1320, "pt"), (3300, 1350, "np_rest"), (3700, 1370, "nP_sp"), (4100, 1340, "pt")],
 ]
 
 
@@ -149,7 +149,7 @@ def scene_layout():
     lay.node(tings, "npcBackNode", pos=(0, 0))
     for i, (x, y) in enumerate([(300, 700), (2700, 800), (4500, 500), (3600, 250)]):
         lay.sprite(tings, "tree%d" % (i + 1), IMAGES + "tings/tree.png", pos=(x, y), scale=(2.5, 2.5))
-    for name, (pw, ph), _, _, _ in ENTRIES:
+    for name, _, _, _, _ in ENTRIES:
         x, y = ENTRY_PLACES[name]
         lay.skeleton(tings, name, SKELETONS + name, pos=(x, y))
     # Both markers keep z 0, so the pair, added last, walks in front of the entries.
