@@ -16,6 +16,7 @@
 #include "app/config/config_records.h"
 #include "app/config/message_template.h"
 #include "app/host/kq_host_actions.h"
+#include "app/host/kq_utils_host.h"
 #include "app/loading/loading.h"
 #include "app/loading/p_loader.h"
 #include "app/state/game_save_data.h"
@@ -43,6 +44,7 @@
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
+#include "toolkit/sprites/kq_sprite.h"
 
 using namespace engine;
 using kqtest::SceneHarness;
@@ -482,6 +484,82 @@ TEST_F(HomeScene, TheAnimalsRunTheirIdleCycles) {
     const std::vector<std::string> lizardCycle = {"aniIdle01", "aniEat", "aniIdle02", "aniIdle01", "aniEat"};
     ASSERT_GE(seen[2].size(), lizardCycle.size());
     EXPECT_EQ(std::vector<std::string>(seen[2].begin(), seen[2].begin() + 5), lizardCycle);
+}
+
+// ---- the sky, the small windmill and the interface layer ----
+
+TEST_F(HomeScene, TwelveCloudsDriftAndEachThatEndsIsReplaced) {
+    P051* scene = launchHome(false);
+    ASSERT_NE(scene, nullptr);
+    Node* sky = harness.node("cloudLayerFar");
+    const float w = sky->getContentSize().width, h = sky->getContentSize().height;
+    ASSERT_EQ(sky->getChildrenCount(), static_cast<size_t>(P051::kCloudCount));
+    for (Node* cloud : sky->getChildren()) {
+        // The first clouds start on the side edges (they have moved a little since).
+        const float x = cloud->getPositionX();
+        EXPECT_TRUE(x < 20 || x > w - 20) << x;
+        EXPECT_GE(cloud->getScaleX(), 0.25f);
+        EXPECT_LT(cloud->getScaleX(), 0.4f);
+        EXPECT_GE(cloud->getOpacity(), 127);
+    }
+    // Every later cloud starts 0.3 to 0.6 times the layer's height from the left.
+    for (int i = 0; i < 20; ++i) {
+        Node* ended = sky->getChildren().front();
+        ended->stopAllActions();
+        ended->setTag(1);
+        scene->cloudMoveEnd();
+        ASSERT_EQ(sky->getChildrenCount(), static_cast<size_t>(P051::kCloudCount));
+        const float x = sky->getChildren().back()->getPositionX();
+        EXPECT_GE(x, 0.3f * h);
+        EXPECT_LT(x, 0.6f * h);
+    }
+}
+
+TEST_F(HomeScene, TheSmallWindmillAndTheHeadIconShowWhatWasStored) {
+    ASSERT_NE(launchHome(false), nullptr);
+    auto file = [&](const char* name) { return dynamic_cast<KQSprite*>(harness.node(name))->getSpriteFileName(); };
+    // Nothing stored: the first stick and pin, the layout's own wheel, a still head icon.
+    EXPECT_EQ(file("windmillSmall02"), "game/p003_windmill/stick/stick_01.png");
+    EXPECT_EQ(file("windmillSmall03"), "game/p003_windmill/pin/pin_01.png");
+    EXPECT_EQ(file("windmillSmall01"), "game/p051_scene/tings/windmill_wheel.png");
+    EXPECT_FALSE(harness.node("hParNode")->isVisible());
+    EXPECT_EQ(dynamic_cast<KQSkeletonAnimation*>(harness.node("headIcon"))->getPlayingAnimationName(0), "");
+    const float rotation = harness.node("windmillSmall01")->getRotation();
+    harness.advance(1.5);
+    EXPECT_NEAR(harness.node("windmillSmall01")->getRotation() - rotation, -180, 4) << "a turn every 3 s";
+
+    // The workshop's picture and choices, and new clothes: the next visit shows them.
+    UserDefault* store = UserDefault::getInstance();
+    store->setIntegerForKey("P003WindMillStickIndex", 2);
+    store->setIntegerForKey("P003WindMillPinIndex", 5);
+    store->setBoolForKey("haveNewEquip", true);
+    const std::string picture = KQUtils::getTemporaryFolderPath() + "p003_windmill.png";
+    kqtest::writeFile(picture, kqtest::readFile(std::string(KQ_ASSETS) + "/game/p051_scene/tings/cloud01.png"));
+    ASSERT_TRUE(harness.enterScene(P051::kGameNumber));
+    EXPECT_EQ(file("windmillSmall02"), "game/p003_windmill/stick/stick_03.png");
+    EXPECT_EQ(file("windmillSmall03"), "game/p003_windmill/pin/pin_06.png");
+    EXPECT_EQ(file("windmillSmall01"), picture);
+    EXPECT_TRUE(harness.node("hParNode")->isVisible());
+    EXPECT_EQ(dynamic_cast<KQSkeletonAnimation*>(harness.node("headIcon"))->getPlayingAnimationName(0), "aniIdle");
+    EXPECT_FLOAT_EQ(harness.node("headIcon")->getPositionX(), home()->getVisibleRect().getMaxX() - 65);
+    EXPECT_FLOAT_EQ(harness.node("giftBtnLayer")->getPositionX(), harness.node("headIcon")->getPositionX());
+}
+
+TEST_F(HomeScene, ANewMissionIsAnnouncedOnArrivalAndTheSnapshotHidesTheInterface) {
+    ASSERT_TRUE(harness.launch());
+    GameSaveData::getInstance()->setIsLaunchGame(false);
+    GameSaveData::getInstance()->setHaveNewMission(true);
+    ASSERT_TRUE(harness.runToHome());
+    EXPECT_EQ(sounds("P023:001"), 1);
+    EXPECT_EQ(sounds("P051:006"), 1);
+    EXPECT_EQ(sounds("P051:003"), 1);
+    EXPECT_FALSE(GameSaveData::getInstance()->getHaveNewMission());
+    P051* scene = home();
+    ASSERT_NE(scene, nullptr);
+    scene->onSnapshotBefore();
+    EXPECT_FALSE(harness.node("uiLayer")->isVisible());
+    scene->onSnapshotAfter();
+    EXPECT_TRUE(harness.node("uiLayer")->isVisible());
 }
 
 // ---- the walking pair on fixture paths ----
