@@ -185,6 +185,9 @@ private:
     void leaveFor(GameNumber number);
     // The press scale-back every release starts with; clears the pressing flag.
     void releasePress(engine::Node* node);
+    // The end of a press: whether it was still a press. The flag goes with the press, or
+    // the near layer would stop following the drags after it.
+    bool endPress();
     // The drag-out rule shared by entries, buttons and the balloon; always false.
     bool dragOutCancelsPress(engine::Node* node, KQTouchEvent* event);
     void setPressedNode(engine::Node* node);

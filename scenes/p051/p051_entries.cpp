@@ -132,6 +132,12 @@ void P051::releasePress(engine::Node* node) {
     _pressedNode = nullptr;
 }
 
+bool P051::endPress() {
+    const bool valid = _pressValid;
+    _pressValid = false;
+    return valid;
+}
+
 bool P051::dragOutCancelsPress(engine::Node* node, KQTouchEvent* event) {
     if (event && event->isDragOut(30, 50, 10) && _pressValid) {
         _pressValid = false;
@@ -150,7 +156,7 @@ bool P051::onGameIntoWillMoveTo(engine::Node* node, KQTouchEvent* event) { retur
 
 void P051::onGameIntoTouchEnded(engine::Node* node, KQTouchEvent*) {
     releasePress(node);
-    if (!_pressValid) return;
+    if (!endPress()) return;
     const int tag = node->getTag();
     auto* sk = dynamic_cast<KQSkeletonAnimation*>(node);
     if (tag < kTagDecoration && sk && !_leaving) {
@@ -217,7 +223,7 @@ bool P051::onUIButtonWillMoveTo(engine::Node* node, KQTouchEvent* event) { retur
 void P051::onUIButtonTouchEnded(engine::Node* node, KQTouchEvent*) {
     releasePress(node);
     // A scene change under way (an entry or the head icon) takes no second destination.
-    if (!_pressValid || _leaving) return;
+    if (!endPress() || _leaving) return;
     switch (node->getTag()) {
     case kTagHeadIcon:
         Common::sound.play("Common:button");

@@ -126,7 +126,7 @@ bool P051::onStartBtnTouchAble(engine::Node*, KQTouchEvent* event) {
 bool P051::onStartBtnWillMoveTo(engine::Node* node, KQTouchEvent* event) { return dragOutCancelsPress(node, event); }
 
 void P051::onStartBtnTouchEnded(engine::Node*, KQTouchEvent*) {
-    if (!_pressValid) return;
+    if (!endPress()) return;
     Common::showChartBoostOnPlayButton();
     if (_toolBar) _toolBar->playBottomAni(true, kToolbarSlideSeconds);
     Common::sound.play("Homepage:004");

@@ -161,6 +161,14 @@ TEST_F(HomeScene, FromLaunchThroughTheStartPageIntoAGameAndBack) {
     const Vec2 placed = scene->getPairLayer()->getPosition();
     harness.advance(3);
     EXPECT_NE(scene->getPairLayer()->getPosition(), placed);
+    // The balloon's press is over: a drag on the landscape moves the near layer the other way.
+    const float nearX = scene->getNearLayer()->getPositionX();
+    EXPECT_FALSE(scene->isPressValid());
+    const float bgX = bg->getPositionX();
+    harness.dragTo("sceneBg", kqdesktop::touchPoint(bg) + Vec2(-200, 0));
+    EXPECT_GT(scene->getNearLayer()->getPositionX(), nearX + 50);
+    EXPECT_LT(bg->getPositionX(), bgX - 100);
+    harness.advance(1);
 
     // An entry: its sound and click animation, then the game 0.5 s later with the stars at 0;
     // a second entry tapped meanwhile leads nowhere.
