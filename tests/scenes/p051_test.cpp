@@ -376,8 +376,8 @@ TEST_F(HomeScene, ThePairTapLeavesAtOnceWithoutASound) {
     ASSERT_NE(scene, nullptr);
     GameSaveData::getInstance()->setScore(3);
     clearSoundLog();
-    scene->onGameIntoTouchAble(scene->getPairLayer(), nullptr);
-    scene->onGameIntoTouchEnded(scene->getPairLayer(), nullptr);
+    // The pair layer takes the tap wherever the children stand.
+    harness.tap("chefLayer");
     EXPECT_EQ(GameSaveData::getInstance()->getScore(), 0);
     EXPECT_TRUE(Loading::isSceneChangeUnderWay());
     EXPECT_EQ(loadingTarget(), P051::kDressingRoom);
