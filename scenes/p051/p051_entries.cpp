@@ -341,8 +341,9 @@ void P051::addSmallWindmill() {
     KQSprite* stick = layout->getSubSprite("windmillSmall02");
     KQSprite* pin = layout->getSubSprite("windmillSmall03");
     engine::UserDefault* store = engine::UserDefault::getInstance();
-    // Without the workshop's picture the wheel keeps the layout's own.
-    if (wheel) wheel->loadSpriteTexture(KQUtils::getTemporaryFolderPath() + "p003_windmill.png", false, true);
+    // Until the workshop has written its picture the wheel keeps the layout's own.
+    const std::string picture = KQUtils::getTemporaryFolderPath() + "p003_windmill.png";
+    if (wheel && KQUtils::fileExists(picture)) wheel->loadSpriteTexture(picture, false, true);
     char file[64];
     if (stick) {
         std::snprintf(file, sizeof file, "game/p003_windmill/stick/stick_%02d.png",
