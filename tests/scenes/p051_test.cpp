@@ -118,30 +118,37 @@ TEST_F(HomeScene, FromLaunchThroughTheStartPageIntoAGameAndBack) {
     EXPECT_TRUE(scene->isInputLocked());
     EXPECT_EQ(hostCount(KQHostActionShowMoreGameButton), 1u);
     EXPECT_FALSE(scene->getPopupMenu()->isVisible());
+    KQLayer* bg = scene->getBackground();
+    const Vec2 bgAt = bg->getPosition();
     harness.tap("musichouse");
     harness.tap("headIcon");
+    harness.dragTo("sceneBg", kqdesktop::touchPoint(bg) + Vec2(-200, 0));
     EXPECT_EQ(sounds("P051:001"), 0);
     EXPECT_FALSE(scene->isLeaving());
+    EXPECT_EQ(bg->getPosition(), bgAt) << "the landscape keeps still under the start page";
 
     // The run-in: the balloon takes no tap outside its box, nor before the boy's happy end.
     KQSkeletonAnimation* balloon = dynamic_cast<KQSkeletonAnimation*>(harness.node("balloonSke"));
     ASSERT_NE(balloon, nullptr);
-    harness.advance(1);
     harness.tapSlot("balloonSke", "box");
     EXPECT_EQ(sounds("Homepage:004"), 0) << "before the children arrived";
-    const double arrived = SceneHarness::kFrame + P051::kRunInSeconds;
-    harness.advance(arrived + 1.8 - 1 - 0.2);  // the boy's happy animation is 1.8 s
+    ASSERT_TRUE(harness.runUntil([] { return sounds("P050:001") == 1; }, 4, "the girl's arrival"));
+    harness.advance(1.8 - 0.3);  // the boy's happy animation is 1.8 s
     harness.tapSlot("balloonSke", "box");
     EXPECT_EQ(sounds("Homepage:004"), 0) << "during the boy's happy animation";
-    EXPECT_EQ(sounds("P050:001"), 1);
-    harness.advance(0.3);
-    harness.tapAt(kqdesktop::touchPoint(balloon) + Vec2(300, 0));
-    EXPECT_EQ(sounds("Homepage:004"), 0) << "outside the box";
+    harness.advance(0.4);
+    harness.tapAt(balloon->convertToWorldSpace(Vec2(0, 30)));
+    EXPECT_EQ(sounds("Homepage:004"), 0) << "on the basket, outside the box";
+    // A press on the balloon that drags off it is no tap.
+    Vec2 box;
+    ASSERT_TRUE(kqdesktop::slotTouchPoint(balloon, "box", box));
+    kqtest::drag(box, box + Vec2(0, -120), 10, kTouch);
+    harness.step();
+    EXPECT_EQ(sounds("Homepage:004"), 0) << "dragged off";
 
     harness.tapSlot("balloonSke", "box");
     ASSERT_EQ(sounds("Homepage:004"), 1);
     EXPECT_EQ(hostCount(KQHostActionHideMoreGameButton), 1u);
-    KQLayer* bg = scene->getBackground();
     harness.advance(P051::kIntroSeconds - 0.5);
     EXPECT_GT(bg->getScale(), P051::kSceneScale);
     EXPECT_TRUE(scene->isInputLocked());

@@ -90,7 +90,7 @@ ENTRY_PLACES = {
 
 
 def balloon():
-    """The start page's balloon: a balloon with a basket; its tap area is the slot "box"."""
+    """The start page's balloon: an envelope over a basket; the envelope is the slot "box"."""
     sk = Skeleton(width=240, height=360)
     sk.bone("root")
     sk.bone("balloon", parent="root")
@@ -100,7 +100,8 @@ def balloon():
     sk.attach("default", "basket", "basket", "basket", y=30)
     sk.slot("envelope", "balloon", attachment="envelope")
     sk.attach("default", "envelope", "envelope", "envelope", y=220)
-    sk.box("box", "balloon", [-120, 0, 120, 0, 120, 360, -120, 360])
+    # Only the envelope takes the tap; the basket below it does not.
+    sk.box("box", "balloon", [-120, 80, 120, 80, 120, 360, -120, 360])
     sk.animation("aniIn", 1.0, bones={"balloon": {"translate": [(0, 0, -500), (1.0, 0, 0)]}})
     sk.animation("aniIdle", 2.0, bones={"balloon": {"translate": [(0, 0, 0), (1.0, 0, 16), (2.0, 0, 0)]}})
     sk.animation("aniTouch", 0.6, bones={"balloon": {"scale": [(0, 1, 1), (0.3, 1.15, 0.9), (0.6, 1, 1)]}})
