@@ -13,68 +13,6 @@ void pending(const char* what) { engine::logf(engine::LogLevel::Debug, kTag, "%s
 
 // ---- prompts: count-down, finger, label tip, particles, side boards, menu slides, photo button ----
 // PENDING(prompts)
-void PBase::countDownAction(const engine::Vec2&) { pending(__func__); }
-// PENDING(prompts)
-void PBase::onCountDownActionFinish() {}
-// PENDING(prompts)
-void PBase::onCountDownFinished() { pending(__func__); }
-// PENDING(prompts)
-void PBase::initFingerTip() { pending(__func__); }
-// PENDING(prompts)
-void PBase::playFingerTip(const engine::Vec2&, const engine::Vec2&, float, float, bool, int, float) { pending(__func__); }
-// PENDING(prompts)
-void PBase::playFingerTipRound(const engine::Vec2&, const engine::Vec2&, float, float, bool, int, float) {
-    pending(__func__);
-}
-// PENDING(prompts)
-void PBase::stopFingerTip() { pending(__func__); }
-// PENDING(prompts)
-void PBase::playLabelTip(engine::Node*) { pending(__func__); }
-// PENDING(prompts)
-ParticleSystemQuadEx* PBase::playParticle(engine::Node*, const std::string&, const engine::Vec2&) {
-    pending(__func__);
-    return nullptr;
-}
-// PENDING(prompts)
-void PBase::playParticle(float, engine::Node*, const std::string&, const engine::Vec2&) { pending(__func__); }
-// PENDING(prompts)
-ParticleSystemQuadEx* PBase::playSmallStepParticle1(engine::Node*, const engine::Vec2&, bool) {
-    pending(__func__);
-    return nullptr;
-}
-// PENDING(prompts)
-void PBase::playSmallStepParticle1(float, engine::Node*, const engine::Vec2&) { pending(__func__); }
-// PENDING(prompts)
-ParticleSystemQuadEx* PBase::playSmallStepParticle2(engine::Node*, const engine::Vec2&) {
-    pending(__func__);
-    return nullptr;
-}
-// PENDING(prompts)
-void PBase::playSmallStepParticle2(float, engine::Node*, const engine::Vec2&) { pending(__func__); }
-// PENDING(prompts)
-ParticleSystemQuadEx* PBase::playStepParticle(engine::Node*, const engine::Vec2&) {
-    pending(__func__);
-    return nullptr;
-}
-// PENDING(prompts)
-void PBase::playStepParticle(float, engine::Node*, const engine::Vec2&) { pending(__func__); }
-// PENDING(prompts)
-ParticleSystemQuadEx* PBase::playFinishParticle(engine::Node*, const engine::Vec2&) {
-    pending(__func__);
-    return nullptr;
-}
-// PENDING(prompts)
-void PBase::playFinishParticle(float, engine::Node*, const engine::Vec2&) { pending(__func__); }
-// PENDING(prompts)
-ParticleSystemQuadEx* PBase::playEndParticle(engine::Node*, const engine::Vec2&) {
-    pending(__func__);
-    return nullptr;
-}
-// PENDING(prompts)
-void PBase::playEndParticle(float, engine::Node*, const engine::Vec2&) { pending(__func__); }
-// PENDING(prompts)
-void PBase::onDelayedParticle(engine::Node*, const std::string&, const engine::Vec2&) { pending(__func__); }
-// PENDING(prompts)
 void PBase::initBoardLayer(KQLayer*) { pending(__func__); }
 // PENDING(prompts)
 void PBase::moveBoardLayerOut(KQLayer*, float, float, const Callback&) { pending(__func__); }
