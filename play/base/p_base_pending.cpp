@@ -11,40 +11,6 @@ constexpr const char* kTag = "KQUtils";
 void pending(const char* what) { engine::logf(engine::LogLevel::Debug, kTag, "%s: not built yet", what); }
 }  // namespace
 
-// ---- prompts: count-down, finger, label tip, particles, side boards, menu slides, photo button ----
-// PENDING(prompts)
-void PBase::initBoardLayer(KQLayer*) { pending(__func__); }
-// PENDING(prompts)
-void PBase::moveBoardLayerOut(KQLayer*, float, float, const Callback&) { pending(__func__); }
-// PENDING(prompts)
-void PBase::moveBoardLayerIn(KQLayer*, float, float, const Callback&) { pending(__func__); }
-// PENDING(prompts)
-void PBase::playBoardOutSound() { pending(__func__); }
-// PENDING(prompts)
-void PBase::playBoardInSound() { pending(__func__); }
-// PENDING(prompts)
-void PBase::hidePopupMenu(const Callback&) { pending(__func__); }
-// PENDING(prompts)
-void PBase::showPopupMenu() { pending(__func__); }
-// PENDING(prompts)
-void PBase::setPopupMenuEnable(bool) { pending(__func__); }
-// PENDING(prompts)
-void PBase::setPopupMenuVisible(bool) { pending(__func__); }
-// PENDING(prompts)
-void PBase::hidePopupMenu2(const Callback&) { pending(__func__); }
-// PENDING(prompts)
-void PBase::showPopupMenu2() { pending(__func__); }
-// PENDING(prompts)
-void PBase::setPopupMenu2Enable(bool) { pending(__func__); }
-// PENDING(prompts)
-void PBase::initPhotoButton(const engine::Vec2&) { pending(__func__); }
-// PENDING(prompts)
-void PBase::showPhotoButton() { pending(__func__); }
-// PENDING(prompts)
-void PBase::hidePhotoButton() { pending(__func__); }
-// PENDING(prompts)
-void PBase::onPhotoButtonShown() { pending(__func__); }
-
 // ---- snapshot and information dialogs ----
 // PENDING(snapshot)
 void PBase::showSnapshot(const char*) { pending(__func__); }

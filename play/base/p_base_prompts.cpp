@@ -1,6 +1,7 @@
-// The scene base's prompts: the 3-2-1-GO count-down, the hint finger, the label pulse and
-// the named particle bursts.
+// The scene base's prompts: the 3-2-1-GO count-down, the hint finger, the label pulse, the
+// named particle bursts, the side boards, the home menu slides and the photo button.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "app/common/common.h"
@@ -9,9 +10,13 @@
 #include "play/base/p_base.h"
 #include "play/utils/game_utils.h"
 #include "play/utils/interaction.h"
+#include "play/dialog/rh_popup_menu.h"
+#include "play/dialog/rh_toolbar.h"
 #include "play/utils/particle_system_quad_ex.h"
+#include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/touch/kq_action.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -24,6 +29,12 @@ constexpr int kFingerZ = 9999999;
 constexpr int kCountDownZ = 999;
 constexpr float kCountDownHold = 0.6f;
 constexpr int kFinishBursts = 6;
+constexpr const char* kSidebar = "sidebar";
+constexpr float kBoardSoundDelay = 0.3f;
+constexpr float kMenuSlide = 0.5f;
+constexpr float kMenuShift = 150;
+constexpr const char* kPhotoFile = "button/camera.png";
+constexpr int kPhotoZ = 11;
 
 void note(const char* function, const char* what) { engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", function, what); }
 
@@ -43,6 +54,39 @@ std::string finishName(int index) {
     char name[32];
     std::snprintf(name, sizeof(name), "finish_%02d", index);
     return name;
+}
+
+// Half the width of the layer's "sidebar" child; false without one.
+bool halfSidebar(KQLayer* layer, float& half) {
+    Node* bar = layer ? layer->getChildByName(kSidebar) : nullptr;
+    if (!bar) return false;
+    half = bar->getContentSize().width / 2;
+    return true;
+}
+
+engine::CallFunc* callOrNothing(const std::function<void()>& callback) {
+    return engine::CallFunc::create(callback ? callback : [] {});
+}
+
+// The menu slides, for either menu: out to its saved position shifted left, disabled at once;
+// back to its saved position, enabled at the end.
+void slideMenuOut(KQLayer* menu, const std::function<void()>& callback) {
+    if (!menu) return;
+    menu->setEnabled(false, true);
+    menu->stopAllActions();
+    menu->runAction(engine::Sequence::create(
+        engine::EaseQuadraticActionOut::create(
+            engine::MoveTo::create(kMenuSlide, menu->getSavedPosition() - Vec2(kMenuShift, 0))),
+        callOrNothing(callback), nullptr));
+}
+
+void slideMenuIn(KQLayer* menu) {
+    if (!menu) return;
+    menu->setVisible(true);
+    menu->stopAllActions();
+    menu->runAction(engine::Sequence::create(
+        engine::EaseQuadraticActionOut::create(engine::MoveTo::create(kMenuSlide, menu->getSavedPosition())),
+        KQActionSetEnabled::create(true, true), nullptr));
 }
 
 // The count-down sprite's user tag while its own next step is due; any other call of
@@ -212,3 +256,89 @@ ParticleSystemQuadEx* PBase::playEndParticle(Node* node, const Vec2& offset) {
 void PBase::playEndParticle(float delay, Node* node, const Vec2& offset) {
     playParticle(delay, node ? node : _sceneJson, "finish", offset);
 }
+
+// ---- side boards ----
+
+void PBase::initBoardLayer(KQLayer* layer) {
+    float half = 0;
+    if (!halfSidebar(layer, half)) return note(__func__, "no layer with a sidebar child");
+    const float right = _visibleOrigin.x + _visibleSize.width;
+    layer->setPositionX(right - half);
+    layer->saveCurrentPosition();
+    layer->setPositionX(right + half);
+}
+
+void PBase::moveBoardLayerOut(KQLayer* layer, float delay, float duration, const Callback& callback) {
+    float half = 0;
+    if (!halfSidebar(layer, half)) return note(__func__, "no layer with a sidebar child");
+    const Vec2 target(_visibleOrigin.x + _visibleSize.width + half, layer->getPositionY());
+    layer->runAction(engine::Sequence::create(
+        engine::DelayTime::create(delay), engine::CallFunc::create([this] { playBoardOutSound(); }),
+        engine::EaseBackIn::create(engine::MoveTo::create(duration, target)), callOrNothing(callback), nullptr));
+}
+
+void PBase::moveBoardLayerIn(KQLayer* layer, float delay, float duration, const Callback& callback) {
+    float half = 0;
+    if (!halfSidebar(layer, half)) return note(__func__, "no layer with a sidebar child");
+    const Vec2 target(_visibleOrigin.x + _visibleSize.width - half, layer->getPositionY());
+    layer->runAction(engine::Sequence::create(
+        engine::DelayTime::create(delay), engine::CallFunc::create([this] { playBoardInSound(); }),
+        engine::EaseBackOut::create(engine::MoveTo::create(duration, target)), callOrNothing(callback), nullptr));
+}
+
+void PBase::playBoardOutSound() { Common::sound.play("Common:uiOut", 0, kBoardSoundDelay, false, nullptr, 1); }
+
+void PBase::playBoardInSound() { Common::sound.play("Common:uiIn", 0, kBoardSoundDelay, false, nullptr, 1); }
+
+// ---- home pop-up menu slides ----
+
+void PBase::hidePopupMenu(const Callback& callback) { slideMenuOut(_popupMenu, callback); }
+
+void PBase::showPopupMenu() { slideMenuIn(_popupMenu); }
+
+void PBase::setPopupMenuEnable(bool enabled) {
+    if (_popupMenu) _popupMenu->setEnabled(enabled, true);
+}
+
+void PBase::setPopupMenuVisible(bool visible) {
+    if (_popupMenu) _popupMenu->setVisible(visible);
+}
+
+void PBase::hidePopupMenu2(const Callback& callback) { slideMenuOut(_popupMenu2, callback); }
+
+void PBase::showPopupMenu2() { slideMenuIn(_popupMenu2); }
+
+void PBase::setPopupMenu2Enable(bool enabled) {
+    if (_popupMenu2) _popupMenu2->setEnabled(enabled, true);
+}
+
+// ---- photo button ----
+
+void PBase::initPhotoButton(const Vec2& position) {
+    if (_photoButton) return note(__func__, "the scene has its photo button already");
+    _photoButton = KQButton::create(kPhotoFile);
+    if (!_photoButton) return note(__func__, "cannot load button/camera.png");
+    _photoButton->setName("photoButton");
+    _photoButton->setClickAble(true);
+    _photoButton->setOnClick([this](Node* node, KQTouchEvent* event) { onClickPhotoButton(node, event); });
+    _photoButton->setPosition(position == Vec2::ZERO && _nextButton ? _nextButton->getPosition() : position);
+    _photoButton->saveCurrentPosition();
+    _photoButton->setClickAniType(1);
+    _photoButton->setNormalAniType(3);
+    _topLayer->addChild(_photoButton, kPhotoZ);
+}
+
+void PBase::showPhotoButton() {
+    if (!_photoButton || _photoButton->isVisible()) return;
+    if (_nextButton)
+        _photoButton->setPositionX(_photoButton->getPositionX() - (_nextButton->getContentSize().width + 10));
+    Interaction::showWithEndFunc(_photoButton, RHAniTypeShowPop,
+                                 engine::CallFunc::create([this] { onPhotoButtonShown(); }));
+}
+
+void PBase::onPhotoButtonShown() {
+    if (_photoButton) _photoButton->setEnabled(true, true);
+}
+
+// Hides the next button, as the scenes have always had it.
+void PBase::hidePhotoButton() { hideNextButton(); }

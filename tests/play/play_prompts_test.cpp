@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/config/config_data_template.h"
+#include "engine/action/action.h"
 #include "app/loading/p_loader.h"
 #include "app/sound/sound_template.h"
 #include "engine/audio/audio_engine.h"
@@ -19,11 +20,14 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "play/base/p_base.h"
+#include "play/dialog/rh_popup_menu.h"
+#include "play/utils/interaction.h"
 #include "play/utils/game_utils.h"
 #include "play/utils/particle_system_quad_ex.h"
 #include "support/node_probe.h"
 #include "support/scene_harness.h"
 #include "support/test_support.h"
+#include "toolkit/button/kq_button.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/sprites/kq_sprite.h"
@@ -49,6 +53,9 @@ struct FinishRecord {
 };
 FinishRecord s_finish;
 const FineClock* s_clock = nullptr;
+// The scene number the next test scene answers (20 builds the home pop-up menu).
+GameNumber s_number = 1;
+int s_photoClicks = 0;
 
 class PromptScene : public PBase {
 public:
@@ -60,7 +67,8 @@ public:
         scene->setSceneData(data);
         return scene;
     }
-    GameNumber getGameNumber() override { return 1; }
+    GameNumber getGameNumber() override { return s_number; }
+    void onClickPhotoButton(Node*, KQTouchEvent*) override { ++s_photoClicks; }
     void onCountDownActionFinish() override {
         s_finish.times.push_back(s_clock ? s_clock->now() : -1);
         s_finish.spriteInTreeAtHook = getCountDownSprite() && getCountDownSprite()->getParent();
@@ -99,7 +107,10 @@ void expectNear(const Vec2& actual, const Vec2& expected, const std::string& whe
 
 class PromptTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { enter(1); }
+    void enter(GameNumber number) {
+        s_number = number;
+        s_photoClicks = 0;
         s_finish = FinishRecord();
         s_clock = &clock;
         harness = std::make_unique<SceneHarness>();
@@ -115,7 +126,10 @@ protected:
         engine::AudioEngine::stopAll();
         engine::clearSoundLog();
     }
-    void TearDown() override { s_clock = nullptr; }
+    void TearDown() override {
+        s_clock = nullptr;
+        s_number = 1;
+    }
     // Starts the fine clock; answers the engine clock's seconds at t = 0.
     double start() {
         const double mark = engine::Clock::seconds();
@@ -357,6 +371,179 @@ TEST_F(PromptTest, DelayedFinishBurstsSitAtTheVisibleAreasLowerCorners) {
         expectNear(made[i]->getPosition(), i < 3 ? left : right, "burst " + std::to_string(i + 1));
         EXPECT_EQ(made[i]->getLocalZOrder(), PBase::kParticleZ);
     }
+}
+
+// ---- side boards ----
+
+TEST_F(PromptTest, SideBoardsSlideBetweenTheRightEdgeAndOffScreenWithTheirSounds) {
+    KQLayer* board = KQLayer::create();
+    Node* bar = Node::create();
+    bar->setContentSize(engine::Size(200, 300));
+    board->addChild(bar, 0, "sidebar");
+    board->setPosition(10, 70);
+    scene->addChild(board);
+    const float right = scene->getVisibleOrigin().x + scene->getVisibleSize().width;
+    scene->initBoardLayer(board);
+    EXPECT_EQ(board->getSavedPosition(), Vec2(right - 100, 70)) << "its place on screen";
+    EXPECT_EQ(board->getPosition(), Vec2(right + 100, 70)) << "waiting off screen";
+
+    struct SlideRow {
+        const char* name;
+        bool in;
+        const char* sound;
+        float from, to;
+    };
+    for (const SlideRow& row : {SlideRow{"in", true, "Common:uiIn", right + 100, right - 100},
+                                SlideRow{"out", false, "Common:uiOut", right - 100, right + 100}}) {
+        SCOPED_TRACE(row.name);
+        engine::AudioEngine::stopAll();
+        engine::clearSoundLog();
+        int called = 0;
+        double calledAt = -1;
+        auto done = [&] {
+            ++called;
+            calledAt = clock.now();
+        };
+        if (row.in)
+            scene->moveBoardLayerIn(board, 0.5f, 1, done);
+        else
+            scene->moveBoardLayerOut(board, 0.5f, 1, done);
+        const double mark = start();
+        clock.advanceTo(0.45);
+        EXPECT_EQ(board->getPositionX(), row.from);
+        // The back easings overshoot the end (in) or pull back first (out).
+        clock.advanceTo(row.in ? 1.3 : 0.7);
+        const float beyond = (row.in ? row.to : row.from) - board->getPositionX();
+        EXPECT_GT(beyond, 1) << "x " << board->getPositionX();
+        clock.advanceTo(1.6);
+        EXPECT_EQ(board->getPosition(), Vec2(row.to, 70));
+        EXPECT_EQ(called, 1);
+        EXPECT_NEAR(calledAt, 1.5, 3 * FineClock::kFine);
+        const std::vector<double> heard = soundTimes(row.sound, mark);
+        ASSERT_EQ(heard.size(), 1u);
+        // 0.3 s after the delay, on the sound controller's 0.1 s tick.
+        EXPECT_NEAR(heard[0], 0.8, 0.11);
+    }
+
+    // Without a layer or its sidebar: nothing moves, nothing sounds, no callback.
+    KQLayer* plain = KQLayer::create();
+    plain->setPosition(5, 5);
+    scene->addChild(plain);
+    engine::clearSoundLog();
+    int called = 0;
+    for (KQLayer* layer : {static_cast<KQLayer*>(nullptr), plain}) {
+        scene->initBoardLayer(layer);
+        scene->moveBoardLayerIn(layer, 0, 0.2f, [&] { ++called; });
+        scene->moveBoardLayerOut(layer, 0, 0.2f, [&] { ++called; });
+    }
+    harness->advance(1);
+    EXPECT_EQ(plain->getPosition(), Vec2(5, 5));
+    EXPECT_EQ(called, 0);
+    EXPECT_TRUE(soundTimes("Common:uiIn", 0).empty());
+    EXPECT_TRUE(soundTimes("Common:uiOut", 0).empty());
+}
+
+// ---- home pop-up menu ----
+
+TEST_F(PromptTest, TheHomeMenuSlidesOutDisabledAndBackEnabledAtTheEnd) {
+    enter(PBase::kHomeScene);
+    RHPopupMenu* menu = scene->getPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    const Vec2 home = menu->getSavedPosition();
+    int called = 0;
+    scene->hidePopupMenu([&] { ++called; });
+    EXPECT_FALSE(menu->isEnabled()) << "disabled at once";
+    start();
+    clock.advanceTo(0.25);
+    EXPECT_LT(menu->getPositionX(), home.x - 150 * 0.7f) << "eased out: most of the way at half time";
+    clock.advanceTo(0.51);
+    EXPECT_EQ(menu->getPosition(), home - Vec2(150, 0));
+    EXPECT_EQ(called, 1);
+
+    scene->setPopupMenuVisible(false);
+    EXPECT_FALSE(menu->isVisible());
+    scene->showPopupMenu();
+    EXPECT_TRUE(menu->isVisible());
+    clock.advanceTo(0.9);
+    EXPECT_FALSE(menu->isEnabled()) << "enabled only once it is back";
+    clock.advanceTo(1.05);
+    EXPECT_EQ(menu->getPosition(), home);
+    EXPECT_TRUE(menu->isEnabled());
+    scene->setPopupMenuEnable(false);
+    EXPECT_FALSE(menu->isEnabled());
+    KQButton* main = menu->getButtonByTag(RHToolbar::kTagMenu);
+    ASSERT_NE(main, nullptr);
+    EXPECT_FALSE(main->isEnabled()) << "recursively";
+
+    // The second menu is never set: its forms do nothing.
+    scene->hidePopupMenu2([&] { ++called; });
+    scene->showPopupMenu2();
+    scene->setPopupMenu2Enable(false);
+    clock.advanceTo(2);
+    EXPECT_EQ(called, 1);
+    EXPECT_EQ(scene->getPopupMenu2(), nullptr);
+}
+
+TEST_F(PromptTest, WithoutAMenuTheSlidesDoNothing) {
+    ASSERT_EQ(scene->getPopupMenu(), nullptr);
+    int called = 0;
+    scene->hidePopupMenu([&] { ++called; });
+    scene->showPopupMenu();
+    scene->setPopupMenuEnable(false);
+    scene->setPopupMenuVisible(false);
+    harness->advance(1);
+    EXPECT_EQ(called, 0);
+}
+
+// ---- photo button ----
+
+TEST_F(PromptTest, ThePhotoButtonTakesTheNextButtonsPlaceAndStepsAsideForIt) {
+    KQSprite* next = scene->getNextButton();
+    ASSERT_NE(next, nullptr);
+    scene->initPhotoButton(Vec2::ZERO);
+    KQButton* photo = scene->getPhotoButton();
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->getParent(), scene->getTopLayer());
+    EXPECT_EQ(photo->getLocalZOrder(), 11);
+    EXPECT_EQ(photo->getPosition(), next->getPosition());
+    EXPECT_EQ(photo->getSavedPosition(), photo->getPosition());
+    EXPECT_EQ(photo->getClickAniType(), 1);
+    EXPECT_EQ(photo->getNormalAniType(), 3);
+    scene->initPhotoButton(Vec2(50, 50));
+    EXPECT_EQ(scene->getPhotoButton(), photo) << "one photo button";
+    EXPECT_EQ(photo->getPosition(), next->getPosition());
+
+    harness->advance(0.5);
+    harness->tap("photoButton");
+    harness->advance(0.5);
+    EXPECT_EQ(s_photoClicks, 1);
+
+    // Shown again after something hid it: one next-button width (and 10) to the left, then enabled.
+    const float room = next->getContentSize().width + 10;
+    photo->setVisible(false);
+    photo->setEnabled(false, true);
+    scene->showPhotoButton();
+    EXPECT_NEAR(photo->getPositionX(), next->getPositionX() - room, 0.01f);
+    harness->advance(0.5);
+    EXPECT_TRUE(photo->isVisible());
+    EXPECT_TRUE(photo->isEnabled());
+    const float shownAt = photo->getPositionX();
+    scene->showPhotoButton();
+    EXPECT_EQ(photo->getPositionX(), shownAt) << "a shown button stays";
+
+    // "Hiding" the photo button hides the next button.
+    scene->showNextButton();
+    harness->advance(1);
+    ASSERT_TRUE(next->isVisible());
+    scene->hidePhotoButton();
+    EXPECT_TRUE(Interaction::isHide(next));
+    EXPECT_TRUE(photo->isVisible());
+}
+
+TEST_F(PromptTest, ThePhotoButtonGoesWhereItIsAsked) {
+    scene->initPhotoButton(Vec2(200, 300));
+    ASSERT_NE(scene->getPhotoButton(), nullptr);
+    EXPECT_EQ(scene->getPhotoButton()->getPosition(), Vec2(200, 300));
 }
 
 }  // namespace
