@@ -8,10 +8,10 @@
 #include "engine/action/action.h"
 #include "engine/base/log.h"
 #include "play/base/p_base.h"
-#include "play/utils/game_utils.h"
-#include "play/utils/interaction.h"
 #include "play/dialog/rh_popup_menu.h"
 #include "play/dialog/rh_toolbar.h"
+#include "play/utils/game_utils.h"
+#include "play/utils/interaction.h"
 #include "play/utils/particle_system_quad_ex.h"
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -36,7 +36,9 @@ constexpr float kMenuShift = 150;
 constexpr const char* kPhotoFile = "button/camera.png";
 constexpr int kPhotoZ = 11;
 
-void note(const char* function, const char* what) { engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", function, what); }
+void note(const char* function, const char* what) {
+    engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", function, what);
+}
 
 std::string countImage(int number) {
     char file[64];
@@ -244,7 +246,8 @@ void PBase::playFinishParticle(float delay, Node* node, const Vec2&) {
         engine::DelayTime::create(delay), engine::CallFuncN::create([this, lowerLeft, lowerRight](Node* at) {
             // The bursts sit at the corners in the space the node stands in.
             for (int i = 1; i <= kFinishBursts; ++i)
-                onDelayedParticle(at, finishName(i), (i <= kFinishBursts / 2 ? lowerLeft : lowerRight) - at->getPosition());
+                onDelayedParticle(at, finishName(i),
+                                  (i <= kFinishBursts / 2 ? lowerLeft : lowerRight) - at->getPosition());
         }),
         nullptr));
 }
