@@ -49,15 +49,19 @@ bool PBase::init() {
     _visibleRect = engine::Rect(_visibleOrigin, _visibleSize);
 
     _topLayer = KQLayer::create();
+    _topLayer->setName("topLayer");
     _topLayer->saveCurrentPosition();
     addChild(_topLayer, kInterfaceZ);
     _bottomLayer = KQLayer::create();
+    _bottomLayer->setName("bottomLayer");
     _bottomLayer->saveCurrentPosition();
     addChild(_bottomLayer, kInterfaceZ);
 
     if (getGameNumber() == kHomeScene) {
+        // In front of the home menu, whose own bar would otherwise take the key first and,
+        // through the bars' shared key pause, leave this one none.
         RHToolbar* bar = RHToolbar::createBackKey([] { KQUtils::callaction_void(kHostActionQuit, ""); });
-        if (bar) addChild(bar);
+        if (bar) addChild(bar, kInterfaceZ + 1);
     }
 
     initPopupMenu();
@@ -113,6 +117,7 @@ void PBase::initPopupMenu() {
         if (!_backButton) {
             engine::logf(engine::LogLevel::Debug, kTag, "%s: cannot load button/back.png", __func__);
         } else {
+            _backButton->setName("backButton");
             _backButton->setScale(TO_SCALE_HEIGHT);
             _backButton->setAnchorPoint(engine::Vec2(0, 1));
             _backButton->setPosition(
@@ -135,6 +140,7 @@ void PBase::initPopupMenu() {
         engine::logf(engine::LogLevel::Debug, kTag, "%s: the home menu was refused", __func__);
         return;
     }
+    _popupMenu->setName("popupMenu");
     _popupMenu->setAutoCloseMenu(true);
     const float top = _visibleOrigin.y + _visibleSize.height;
     KQButton* buttons[] = {
@@ -223,6 +229,7 @@ void PBase::initAdsBanner() {
     engine::Size size = Common::getAdsSize();
     _adsBacking = engine::LayerColor::create(engine::Color4B(110, 110, 110, 125), _winSize.width, size.height);
     if (!_adsBacking) return;
+    _adsBacking->setName("adsBacking");
     _adsBacking->setIgnoreAnchorPointForPosition(false);
     _adsBacking->setAnchorPoint(engine::Vec2(0, 1));
     _adsBacking->setPosition(engine::Vec2(0, _visibleRect.getMaxY() + size.height + 5));
