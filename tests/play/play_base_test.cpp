@@ -790,3 +790,32 @@ TEST_F(BaseTest, PraiseWithoutItsLayoutStillCallsBack) {
     harness->advance(1.5);
     EXPECT_EQ(calls, 1);
 }
+
+// A second praise while the first runs leaves the first's callback in place: each runs once.
+TEST_F(BaseTest, SecondPraiseKeepsTheFirstsCallback) {
+    TestScene* scene = start(1);
+    ASSERT_NE(scene, nullptr);
+    int first = 0, second = 0;
+    scene->showScore(Vec2(300, 200), [&first] { ++first; }, 1);
+    harness->advance(0.3);
+    scene->showScore(Vec2(500, 300), [&second] { ++second; }, 1);
+    EXPECT_EQ(scene->getScoreJson()->getPosition(), Vec2(500, 300));
+    harness->advance(2);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+}
+
+// A finish dialog that cannot be built (a cut-off layout in front of the pack) is left out;
+// the finish still counts and reports.
+TEST_F(BaseTest, FinishGoesOnWithoutItsDialog) {
+    TestScene* scene = start(8);
+    ASSERT_NE(scene, nullptr);
+    FileUtils::getInstance()->addSearchPath(kqtest::fixture("play/base"), true);
+    kqtest::LogCapture log;
+    scene->pGameFinish();
+    EXPECT_TRUE(log.contains("no finish dialog"));
+    for (Node* child : scene->getChildren()) EXPECT_EQ(dynamic_cast<PopFinish*>(child), nullptr);
+    EXPECT_EQ(events(*harness, "gameFinish"), std::vector<std::string>{"gameFinish_pay,p006_treehole"});
+    EXPECT_EQ(harness->storedInt("playGameCount"), 1);
+    EXPECT_EQ(harness->storedInt("missionData"), 1000000);
+}
