@@ -26,8 +26,9 @@
 namespace {
 constexpr const char* kTag = "KQUtils";
 
-// The store that lists the maker's other apps; kept beside the other deployment settings.
+// The store search that lists the maker's other apps: the deployment's row when it has one.
 constexpr const char* kMoreGameSearchKey = "Google:MORE_GAME_SEARCH_URL";
+constexpr const char* kMoreGameSearchDefault = "market://search?q=pub:kqplay";
 
 std::string commonValue(const char* key) {
     CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key);
@@ -179,6 +180,7 @@ void PBase::onPopupMenuClick(engine::Node* node, KQTouchEvent*) {
             } else {
                 std::string appId = commonValue("Google:THIS_APP_ID");
                 std::string search = commonValue(kMoreGameSearchKey);
+                if (search.empty()) search = kMoreGameSearchDefault;
                 KQUtils::showMoreGameDialog(appId.c_str(), search.c_str());
             }
             break;

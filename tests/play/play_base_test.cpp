@@ -54,6 +54,8 @@ constexpr float kNear = 0.5f;
 // What the test scene saw.
 struct SceneRecord {
     int nextClicks = 0;
+    int snapshots = 0;
+    int infoDialogs = 0;
     int64_t enteredMs = -1;
     std::function<void()> onEntered;
 };
@@ -88,6 +90,9 @@ public:
         ++s_record.nextClicks;
         PBase::onNextButtonClick();
     }
+    // The dialogs themselves are tested apart: here only who asks for them.
+    void showSnapshot(const char*) override { ++s_record.snapshots; }
+    void showInfoDialog() override { ++s_record.infoDialogs; }
     // The praise layout as a broken pack would leave it: absent.
     void dropPraise() {
         if (_scoreJson) _scoreJson->removeFromParent();
@@ -818,4 +823,44 @@ TEST_F(BaseTest, FinishGoesOnWithoutItsDialog) {
     EXPECT_EQ(events(*harness, "gameFinish"), std::vector<std::string>{"gameFinish_pay,p006_treehole"});
     EXPECT_EQ(harness->storedInt("playGameCount"), 1);
     EXPECT_EQ(harness->storedInt("missionData"), 1000000);
+}
+
+// The home menu's clicks by tag: more games with the app id and the store search, the
+// camera at most once in 2 s, the home button reloading home with the launch flag.
+TEST_F(BaseTest, HomeMenuClicksByTag) {
+    TestScene* scene = start(PBase::kHomeScene);
+    ASSERT_NE(scene, nullptr);
+    RHPopupMenu* menu = scene->getPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    DesktopHost* host = harness->host();
+    host->clearCalls();
+
+    scene->onPopupMenuClick(menu->getButtonByTag(PBase::kTagMoreGame), nullptr);
+    std::vector<HostCall> more = host->callsFor(KQHostActionShowMoreGameDialog);
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_EQ(more[0].text, "com.kqplay.littlegarden,market://search?q=pub:kqplay");
+
+    const int buttonSounds = soundCount("Common:button");
+    scene->onPopupMenuClick(menu->getButtonByTag(RHToolbar::kTagMenu), nullptr);
+    EXPECT_EQ(soundCount("Common:button") - buttonSounds, 1);
+    scene->onPopupMenuClick(menu->getButtonByTag(RHToolbar::kTagMusic), nullptr);
+    EXPECT_EQ(soundCount("Common:button") - buttonSounds, 1) << "the music button is the tool bar's own";
+
+    KQButton* camera = menu->getButtonByTag(PBase::kTagCamera);
+    scene->onPopupMenuClick(camera, nullptr);
+    harness->advance(1.9);
+    scene->onPopupMenuClick(camera, nullptr);
+    EXPECT_EQ(s_record.snapshots, 1);
+    harness->advance(0.2);
+    scene->onPopupMenuClick(camera, nullptr);
+    EXPECT_EQ(s_record.snapshots, 2);
+    scene->onClickPhotoButton(nullptr, nullptr);
+    EXPECT_EQ(s_record.snapshots, 3);
+    scene->onPopupMenuClick(menu->getButtonByTag(PBase::kTagInfo), nullptr);
+    EXPECT_EQ(s_record.infoDialogs, 1);
+
+    GameSaveData::getInstance()->setIsLaunchGame(false);
+    scene->onPopupMenuClick(menu->getButtonByTag(RHToolbar::kTagHome), nullptr);
+    EXPECT_TRUE(GameSaveData::getInstance()->getIsLaunchGame());
+    EXPECT_TRUE(Loading::isSceneChangeUnderWay()) << "home reloads at once";
 }
