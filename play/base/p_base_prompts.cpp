@@ -111,6 +111,7 @@ void PBase::countDownAction(const Vec2& offset) {
             _countDownSprite = KQSprite::create();
             if (!_countDownSprite) return;
         }
+        _countDownSprite->setName("countDown");
         _countDownSprite->setVisible(false);
         _countDownSprite->setTag(3);
         _countDownSprite->setPosition(Vec2(_winSize.width / 2, _winSize.height / 2) + offset + Vec2(0, 50));
@@ -160,6 +161,7 @@ void PBase::initFingerTip() {
     if (!_sceneJson) return note(__func__, "no scene layout to show the finger in");
     _fingerTip = KQSprite::create(kFingerFile, true);
     if (!_fingerTip) return note(__func__, "cannot load game/common/finger.png");
+    _fingerTip->setName("fingerTip");
     _fingerTip->setAnchorPoint(Vec2(0, 1));
     _fingerTip->setOpacity(0);
     _sceneJson->addChild(_fingerTip, kFingerZ);
