@@ -469,6 +469,32 @@ TEST(HomeWithoutGames, AnEntryWhoseGameIsMissingLeavesTheHomeUsable) {
     }
 }
 
+// A home layout without what the scene looks up: the scene stands, with a log line, and
+// its steps (the start page's included) run on without it.
+class BrokenLayout : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(BrokenLayout, TheHomeSceneStandsWithoutItsNodes) {
+    SceneHarness harness;
+    ASSERT_TRUE(harness.launch());
+    std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+    paths.insert(paths.begin(), std::string(KQ_FIXTURES) + "/scenes/" + GetParam() + "/");
+    FileUtils::getInstance()->setSearchPaths(paths);
+    kqtest::LogCapture log;
+    ASSERT_TRUE(harness.runToHome());
+    P051* scene = home();
+    ASSERT_NE(scene, nullptr);
+    harness.advance(12);
+    harness.tapAt(Vec2(681, 384));
+    kqtest::drag(Vec2(800, 400), Vec2(300, 300), 20, kTouch);
+    harness.advance(2);
+    EXPECT_TRUE(kqdesktop::sceneStands());
+    if (!scene->getBackground()) {
+        EXPECT_TRUE(log.contains("the home layout has no background"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, BrokenLayout, ::testing::Values("p051_empty", "p051_bare"));
+
 // The idle cycles of the three animals, by the animation after each completion on track 0.
 TEST_F(HomeScene, TheAnimalsRunTheirIdleCycles) {
     ASSERT_NE(launchHome(false), nullptr);
