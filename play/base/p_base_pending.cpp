@@ -106,21 +106,3 @@ void PBase::showPhotoButton() { pending(__func__); }
 void PBase::hidePhotoButton() { pending(__func__); }
 // PENDING(prompts)
 void PBase::onPhotoButtonShown() { pending(__func__); }
-
-// ---- snapshot and information dialogs ----
-// PENDING(snapshot)
-void PBase::showSnapshot(const char*) { pending(__func__); }
-// PENDING(snapshot)
-void PBase::onSnapshotClick(engine::Node*, KQTouchEvent*) { pending(__func__); }
-// PENDING(snapshot)
-void PBase::onSnapshotBefore() { pending(__func__); }
-// PENDING(snapshot)
-void PBase::onSnapshotAfter() {}
-// PENDING(snapshot)
-void PBase::onSnapshotClosed() { pending(__func__); }
-// PENDING(snapshot)
-void PBase::showInfoDialog() { pending(__func__); }
-// PENDING(snapshot)
-void PBase::onInfoDialogClick(engine::Node*, KQTouchEvent*) { pending(__func__); }
-// PENDING(snapshot)
-void PBase::fitTextToSize(engine::Node*, const engine::Size&) { pending(__func__); }
