@@ -104,6 +104,12 @@ bool RHSnapshotLayerJson::init(const std::string& layoutFile, engine::Texture2D*
         return false;
     }
 
+    // A frame scaled to nothing shows nothing, and its stretch would divide by zero.
+    if (frame->getScaleX() == 0 || frame->getScaleY() == 0) {
+        refuse(__func__, layoutFile, "has a \"mainLayer\" scaled to nothing");
+        return false;
+    }
+
     const engine::Size window = engine::Director::getInstance()->getWinSize();
     layout->setIgnoreAnchorPointForPosition(false);
     layout->setAnchorPoint(Vec2(0.5f, 0.5f));
@@ -120,14 +126,15 @@ bool RHSnapshotLayerJson::init(const std::string& layoutFile, engine::Texture2D*
     picture->setScaleX(sx);
     picture->setScaleY(sy);
 
-    // The frame's stretch on one axis gives the picture back its proportions; (a, b) undoes
-    // that stretch for the pieces that must keep their shapes.
+    // The frame's stretch on one axis gives the picture back its proportions, against the
+    // frame's scale on the other axis (so a frame laid out at any scale keeps them too);
+    // (a, b) undoes that stretch for the pieces that must keep their shapes.
     const float oldX = frame->getScaleX();
     const float oldY = frame->getScaleY();
     if (picSize.width > picSize.height)
-        frame->setScaleX(sy / sx);
+        frame->setScaleX(oldY * sy / sx);
     else
-        frame->setScaleY(sx / sy);
+        frame->setScaleY(oldX * sx / sy);
     const float a = oldX / frame->getScaleX();
     const float b = oldY / frame->getScaleY();
 

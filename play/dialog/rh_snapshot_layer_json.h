@@ -53,7 +53,7 @@ public:
 
     // The dialog around texture, hidden, auto-released; null (with a log line) when the
     // layout cannot be read, lacks "pic", "mainLayer" or "bg", or when the texture or "pic"
-    // has no area.
+    // has no area or "mainLayer" is scaled to nothing.
     static RHSnapshotLayerJson* create(const std::string& layoutFile, engine::Texture2D* texture);
     // Builds the dialog, adds it to parent (the running scene when null) at z and shows it
     // with kind 2. Null, and nothing added, when the set-up fails or there is no parent.
