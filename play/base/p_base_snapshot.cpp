@@ -122,6 +122,10 @@ void PBase::showSnapshot(const char* overlay) {
     RHSnapshotLayerJson* dialog = shot ? RHSnapshotLayerJson::snapShow(kSnapshotLayout, shot, nullptr, 0) : nullptr;
     if (dialog) {
         dialog->setOnButtonClick([this](engine::Node* node, KQTouchEvent* event) { onSnapshotClick(node, event); });
+        // Without a close sprite no "close" click comes, so the close itself brings back what
+        // was hidden.
+        if (!dialog->getLayerJson()->getSubSprite(RHSnapshotLayerJson::kCloseSprite))
+            dialog->setOnDialogClose([this](RHModalDialog*) { onSnapshotClosed(); });
         for (const auto& label : kButtonLabels) dialog->setButtonLabelString(label[0], MessageTemplate::getText(label[1]));
     }
 

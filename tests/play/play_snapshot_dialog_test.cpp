@@ -622,6 +622,22 @@ TEST_F(SnapshotTest, BackKeyReachesTheSceneAsClose) {
     expectSceneAsBefore();
 }
 
+// Without a close sprite the back key closes the dialog itself, and the scene still gets its
+// menu, band and interstitial back.
+TEST_F(SnapshotTest, BackKeyWithoutACloseSpriteStillRestoresTheScene) {
+    EditedPack pack;
+    pack.write(kSnapshotLayout, [](cJSON* t) { removeEntry(t, "close"); });
+    RHSnapshotLayerJson* d = snap();
+    ASSERT_NE(d, nullptr);
+    RefPtr<RHSnapshotLayerJson> hold(d);
+    harness->host()->clearCalls();
+    harness->key(6);
+    EXPECT_TRUE(stage->clicks.empty()) << "no close sprite, no click";
+    EXPECT_EQ(harness->host()->callsFor(KQHostActionInterstitial).size(), 1u);
+    harness->runUntil([&d] { return d->getParent() == nullptr; }, 2, "the photo dialog removed");
+    expectSceneAsBefore();
+}
+
 // A capture or a dialog that fails leaves the scene as it was: no dialog, no stamps, the
 // overlay's texture dropped, menu and band back, and the scene's hooks both run.
 TEST_F(SnapshotTest, FailedDialogLeavesTheSceneAsItWas) {
