@@ -164,11 +164,12 @@ void RHPlayerSurvey::onAgeClick(Node* node) {
     if (!found) return;
     const std::string name = found;
     if (name == "ok_button") {
-        if (_ageInput.empty() || std::atoi(_ageInput.c_str()) <= 0) {
+        const std::string input = getAgeInput();
+        if (input.empty() || std::atoi(input.c_str()) <= 0) {
             KQUtils::showMessage(kAgeMessage);
             return;
         }
-        const std::string event = std::string(byLanguage("ageCN", "ageEN")) + "," + _ageInput;
+        const std::string event = std::string(byLanguage("ageCN", "ageEN")) + "," + input;
         KQUtils::callaction_void(kHostActionEvent, event.c_str());
         storeAnswered(kAgeKey);
         closeMe();
@@ -178,11 +179,17 @@ void RHPlayerSurvey::onAgeClick(Node* node) {
     } else if (KQUtils::startWith(name, "number_") && name.size() == 8) {
         const char digit = name.back();
         if (digit < '0' || digit > '9') return;
-        if (static_cast<int>(_ageInput.size()) >= kMaxAgeDigits) return;
-        if (_ageInput.empty() && digit == '0') return;
+        const std::string input = getAgeInput();
+        if (static_cast<int>(input.size()) >= kMaxAgeDigits) return;
+        if (input.empty() && digit == '0') return;
         showDeleteButton(true);
-        setAgeInput(_ageInput + digit);
+        setAgeInput(input + digit);
     }
+}
+
+std::string RHPlayerSurvey::getAgeInput() const {
+    if (engine::Label* label = _layout ? _layout->getSubLabel("age_input_label") : nullptr) return label->getString();
+    return _ageInput;
 }
 
 void RHPlayerSurvey::setAgeInput(const std::string& text) {

@@ -46,8 +46,8 @@ public:
     int getSurveyType() const { return _type; }
     KQLayerJson* getLayout() const { return _layout; }
     RHModalDialog* getDialog() const { return _dialog; }
-    // The age typed so far.
-    const std::string& getAgeInput() const { return _ageInput; }
+    // The age typed so far: the input label's text (kept here when the layout has no label).
+    std::string getAgeInput() const;
 
     using KQLayer::init;
     virtual bool init(int type, const DoneCallback& done);
@@ -70,5 +70,5 @@ private:
     DoneCallback _done;
     KQLayerJson* _layout = nullptr;   // held by the dialog
     RHModalDialog* _dialog = nullptr;  // a child
-    std::string _ageInput;
+    std::string _ageInput;  // without an input label
 };
