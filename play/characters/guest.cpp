@@ -94,42 +94,29 @@ void Guest::showFrontSkeleton(bool shown) {
     if (KQSkeletonAnimation* skeleton = frontSkeleton()) skeleton->setVisible(shown);
 }
 
+float Guest::playMirrored(const char* first, bool loop, const char* next, bool frontSkeletonOnly) {
+    if (frontSkeletonOnly)
+        showFrontSkeleton(true);
+    else
+        showFront(true);
+    playOn(frontSkeleton(), first, loop, next);
+    return playOn(getSkeleton(), first, loop, next);
+}
+
 float Guest::playAnimationSit() {
     Common::sound.play(kSitSound);
-    showFront(true);
-    playOn(frontSkeleton(), "aniSit", false, kIdleSit);
-    return playOn(getSkeleton(), "aniSit", false, kIdleSit);
+    return playMirrored("aniSit", false, kIdleSit, false);
 }
 
-float Guest::playAnimationReadySit() {
-    showFrontSkeleton(true);
-    playOn(frontSkeleton(), "aniReady_sit", true, nullptr);
-    return playOn(getSkeleton(), "aniReady_sit", true, nullptr);
-}
+float Guest::playAnimationReadySit() { return playMirrored("aniReady_sit", true, nullptr, true); }
 
-float Guest::playAnimationIdleSit() {
-    showFrontSkeleton(true);
-    playOn(frontSkeleton(), kIdleSit, true, nullptr);
-    return playOn(getSkeleton(), kIdleSit, true, nullptr);
-}
+float Guest::playAnimationIdleSit() { return playMirrored(kIdleSit, true, nullptr, true); }
 
-float Guest::playAnimationHappySit() {
-    showFront(true);
-    playOn(frontSkeleton(), "aniHappy_sit", false, kIdleSit);
-    return playOn(getSkeleton(), "aniHappy_sit", false, kIdleSit);
-}
+float Guest::playAnimationHappySit() { return playMirrored("aniHappy_sit", false, kIdleSit, false); }
 
-float Guest::playAnimationScoreEnd() {
-    showFront(true);
-    playOn(frontSkeleton(), "aniScore_end", false, kIdleSit);
-    return playOn(getSkeleton(), "aniScore_end", false, kIdleSit);
-}
+float Guest::playAnimationScoreEnd() { return playMirrored("aniScore_end", false, kIdleSit, false); }
 
-float Guest::playAnimationScore() {
-    showFront(true);
-    playOn(frontSkeleton(), "aniScore", false, nullptr);
-    return playOn(getSkeleton(), "aniScore", false, nullptr);
-}
+float Guest::playAnimationScore() { return playMirrored("aniScore", false, nullptr, false); }
 
 float Guest::playAnimationEat(bool secondEnding) {
     const char* const queue[] = {"aniEating", eatingEnding(secondEnding)};

@@ -121,6 +121,9 @@ private:
     // the ending (the last queued name) is returned through ending.
     float playSeated(KQSkeletonAnimation* skeleton, const char* first, const char* const* queue, int count,
                      engine::skel::TrackEntry** ending) const;
+    // The same on the guest and its front figure, which is shown first (only its skeleton
+    // with frontSkeletonOnly); the guest's length.
+    float playMirrored(const char* first, bool loop, const char* next, bool frontSkeletonOnly);
     KQSkeletonAnimation* frontSkeleton() const;
     void showFront(bool shown);
     void showFrontSkeleton(bool shown);

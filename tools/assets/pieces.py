@@ -17,6 +17,7 @@
   cup picture "game/guest/cup.png" to put in it.
 """
 from assets import _shapes as shapes
+from assets import characters
 from assets._layout import DESIGN, Layout
 from assets._skeleton import Skeleton
 
@@ -37,7 +38,7 @@ GUEST_ANIMATIONS = [
     ("aniEating_end_02", 0.55), ("aniDrink", 1.2), ("aniWalk", 0.7), ("aniHappy", 1.05), ("aniHello", 1.15),
     ("aniWalk_back", 0.65),
 ]
-EAT_EVENT = (0.3, "k")
+GUEST_EVENTS = {"aniEating": [(0.3, "k")]}
 CUP_SLOT = "p070_001"
 
 
@@ -85,32 +86,19 @@ def popup_layout():
     return lay.tree()
 
 
-def guest(colour, front):
-    """A seated figure (01) or its front part (02, with the cup slot)."""
-    sk = Skeleton(width=140, height=240)
+def front_figure():
+    """The table-side part of a guest: a table and the cup slot, with the guest's animations."""
+    sk = Skeleton(width=160, height=120)
     sk.bone("root")
     sk.bone("body", parent="root", y=80)
     sk.bone("head", parent="body", y=110)
-    if front:
-        sk.region("table", 160, 40, shapes.box(160, 40, (150, 110, 70), border=(90, 60, 30)))
-        sk.slot("table", "root", attachment="table")
-        sk.attach("default", "table", "table", "table", y=20)
-        sk.region("cup", 30, 36, shapes.box(30, 36, (230, 230, 240), border=(120, 120, 140)))
-        sk.slot(CUP_SLOT, "body", attachment="cup")
-        sk.attach("default", CUP_SLOT, "cup", "cup", x=40, y=-20)
-    else:
-        sk.region("body", 90, 150, shapes.disc(90, 150, colour, border=(60, 60, 60)))
-        sk.region("head", 70, 70, shapes.disc(70, 70, colour, border=(60, 60, 60)))
-        sk.slot("body", "body", attachment="body")
-        sk.attach("default", "body", "body", "body")
-        sk.slot("head", "head", attachment="head")
-        sk.attach("default", "head", "head", "head")
-        sk.box("box", "root", [-60, 0, 60, 0, 60, 240, -60, 240])
-    sk.event(EAT_EVENT[1])
-    for name, duration in GUEST_ANIMATIONS:
-        half = round(duration / 2, 3)
-        sk.animation(name, duration, bones={"head": {"rotate": [(0, 0), (half, 6), (duration, 0)]}},
-                     events=[EAT_EVENT] if name == "aniEating" else ())
+    sk.region("table", 160, 40, shapes.box(160, 40, (150, 110, 70), border=(90, 60, 30)))
+    sk.slot("table", "root", attachment="table")
+    sk.attach("default", "table", "table", "table", y=20)
+    sk.region("cup", 30, 36, shapes.box(30, 36, (230, 230, 240), border=(120, 120, 140)))
+    sk.slot(CUP_SLOT, "body", attachment="cup")
+    sk.attach("default", CUP_SLOT, "cup", "cup", x=40, y=-20)
+    characters.animate(sk, GUEST_ANIMATIONS, GUEST_EVENTS)
     return sk
 
 
@@ -144,6 +132,6 @@ def generate(pack):
     pack.json("game/json/p106_popup.json", popup_layout())
 
     for base, colour in GUESTS:
-        guest(colour, False).write(pack, base + "01")
-        guest(colour, True).write(pack, base + "02")
+        characters.npc(colour, GUEST_ANIMATIONS, GUEST_EVENTS).write(pack, base + "01")
+        front_figure().write(pack, base + "02")
     pack.png("game/guest/cup.png", 30, 36, shapes.box(30, 36, (250, 200, 80), (140, 100, 20), 2))
