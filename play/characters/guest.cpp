@@ -45,15 +45,19 @@ Guest* Guest::create(int modelNO, bool noBubble) {
 
 Guest::~Guest() {
     if (KQSkeletonAnimation* skeleton = getSkeleton()) skeleton->setEventListener(nullptr);
-    releaseFront();
+    releaseFront(true);
 }
 
-void Guest::releaseFront() {
+void Guest::releaseFront(bool removeFromParent) {
     if (!_front) return;
-    engine::RefPtr<Guest> front = _front;
+    Guest* front = _front.get();
+    // The front figure may be inside its own follow step, whose end is what lets this guest
+    // go: it is released with the pool, never in the middle of that step.
+    front->retain();
+    front->autorelease();
     _front = nullptr;
     front->followNode(nullptr, Vec2::ZERO, false, false);
-    front->removeFromParentAndCleanup(true);
+    if (removeFromParent) front->removeFromParentAndCleanup(true);
 }
 
 void Guest::onEnterTransitionDidFinish() { Model::onEnterTransitionDidFinish(); }
@@ -228,10 +232,7 @@ void Guest::setSKFront(Guest* front) {
         return;
     }
     if (front == _front.get()) return;
-    if (_front) {
-        _front->followNode(nullptr, Vec2::ZERO, false, false);
-        _front = nullptr;
-    }
+    releaseFront(false);
     if (!front) return;
     _front = front;
     if (KQSkeletonAnimation* skeleton = front->getSkeleton()) skeleton->clearSlotTexture(kCupSlot);

@@ -128,7 +128,8 @@ private:
     void showFront(bool shown);
     void showFrontSkeleton(bool shown);
     ThinkBubble* makeBubble(int type, const engine::Vec2& at);
-    void releaseFront();
+    // Stops the front figure following and lets go of it (out of its parent too, on request).
+    void releaseFront(bool removeFromParent);
 
     engine::RefPtr<ThinkBubble> _tipBubble;
     bool _soundOn = true;

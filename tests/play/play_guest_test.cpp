@@ -168,7 +168,8 @@ TEST_F(GuestTest, DrinkingShowsTheCupInFrontAndSoundsSevenTenthsOfASecondIn) {
     Guest* guest = seated(3);
     ASSERT_NE(guest, nullptr);
     Guest* front = guest->getSKFront();
-    engine::Sprite* cup = engine::Sprite::create("game/guest/cup.png");
+    engine::RefPtr<engine::Sprite> cupHeld(engine::Sprite::create("game/guest/cup.png"));
+    engine::Sprite* cup = cupHeld.get();
     ASSERT_NE(cup, nullptr);
 
     EXPECT_FLOAT_EQ(guest->playAnimationDrink(false, cup), 1.2f);
@@ -359,6 +360,7 @@ TEST_F(GuestTest, TheFrontFigureFollowsAndIsLetGoOnReplacementAndDestruction) {
     guest->setSKFront(second.get());
     EXPECT_EQ(guest->getSKFront(), second.get());
     EXPECT_EQ(first->getFollowingNode(), nullptr);
+    kqtest::step();  // the guest's hold goes with the frame's pool
     EXPECT_LT(first->getReferenceCount(), before);
     EXPECT_EQ(first->getParent(), scene);
     EXPECT_EQ(second->getFollowingNode(), guest);
