@@ -24,12 +24,13 @@ void logLine(const char* where, const std::string& what) {
 // Plays the layout animation once and runs done at its last frame; a layout without the
 // animation runs done at once, so the pop-up never waits for a frame that cannot come.
 void playThen(KQLayerJson* layout, const char* name, Node* holder, const std::function<void()>& done) {
-    KQActionTimeline* timeline = layout->playAnimation(name, true, false, nullptr, [holder, done](KQActionTimeline* clone) {
+    auto atLastFrame = [holder, done](KQActionTimeline* clone) {
         clone->setLastFrameCallFunc([holder, done] {
             engine::RefPtr<Node> alive(holder);
             done();
         });
-    });
+    };
+    KQActionTimeline* timeline = layout->playAnimation(name, true, false, nullptr, atLastFrame);
     if (timeline) return;
     logLine("BasePopup", std::string("no animation ") + name + " in " + BasePopup::kLayoutFile);
     done();

@@ -7,6 +7,7 @@
 // keys "number_0" to "number_9", "delete_button", "ok_button" and the label
 // "age_input_label" that shows at most two digits. A layout that lacks a named node skips
 // it. Main thread only.
+#include <cstdint>
 #include <functional>
 #include <string>
 
