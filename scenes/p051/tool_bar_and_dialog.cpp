@@ -105,7 +105,8 @@ void ToolBarAndDialog::playBottomAni(bool hide, float duration) {
         KQUtils::hideMoreGameButton();
     } else {
         const char* appId = commonSetting("Google:THIS_APP_ID", "more games button");
-        if (appId) KQUtils::showMoreGameButton(-1, -1, 74, 74, appId, kStoreSearchUrl, 0, '1');
+        const char* search = commonSetting(kStoreSearchKey, "more games button");
+        if (appId && search) KQUtils::showMoreGameButton(-1, -1, 74, 74, appId, search, 0, '1');
     }
     if (KQButton* parents = _toolbar->getButtonByTag(kTagParents)) {
         parents->setVisible(true);
@@ -120,8 +121,9 @@ void ToolBarAndDialog::onToolbarClick(engine::Node* node, KQTouchEvent*) {
     case kTagInfo: showInfoDialog(); break;
     case kTagParents: {
         Common::sound.play("Common:button");
-        if (const char* appId = commonSetting("Google:THIS_APP_ID", "parents dialog"))
-            KQUtils::showForParentDialog(appId, kParentsPageUrl);
+        const char* appId = commonSetting("Google:THIS_APP_ID", "parents dialog");
+        const char* page = commonSetting(kParentsPageKey, "parents dialog");
+        if (appId && page) KQUtils::showForParentDialog(appId, page);
         break;
     }
     default: break;  // 3102 toggles the music inside the bar
@@ -133,7 +135,10 @@ void ToolBarAndDialog::showInfoDialog() {
     KQLayerJson* layout = KQLayerJson::create(kInfoDialogFile);
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     if (!layout || !scene) return;
+    // Centred in the window by its middle.
     const engine::Size win = engine::Director::getInstance()->getWinSize();
+    layout->setIgnoreAnchorPointForPosition(false);
+    layout->setAnchorPoint(Vec2(0.5f, 0.5f));
     layout->setPosition(Vec2(win.width / 2, win.height / 2));
     engine::Node* limit = layout->getSubLayer("text_limited");
     const engine::Size box = limit ? dynamic_cast<KQLayer*>(limit)->getContentScaleSize() : engine::Size();
@@ -169,7 +174,8 @@ void ToolBarAndDialog::onInfoDialogClick(engine::Node* node, KQTouchEvent*) {
     } else if (key == "like_us") {
         Common::sound.play("Common:button");
         const bool chinese = ConfigLanguageSetting::instance()->getCurLanguage() == 1;
-        KQUtils::openURL(chinese ? kSocialPageChineseUrl : kSocialPageUrl);
+        if (const char* url = commonSetting(chinese ? kSocialPageChineseKey : kSocialPageKey, "social page"))
+            KQUtils::openURL(url);
     } else if (key == "contact_us") {
         Common::sound.play("Common:button");
         const char* mail = commonSetting("Google:EMAIL_FEEDBACK", "feedback mail");

@@ -28,11 +28,11 @@ public:
     // The store whose build has no information button.
     static constexpr const char* kStoreWithoutInfo = "Huawei_InTouch";
 
-    // The deployment's links beside the common table's settings.
-    static constexpr const char* kParentsPageUrl = "https://www.kqplay.com/parents/";
-    static constexpr const char* kSocialPageChineseUrl = "https://www.kqplay.com/follow/zh/";
-    static constexpr const char* kSocialPageUrl = "https://www.kqplay.com/follow/";
-    static constexpr const char* kStoreSearchUrl = "market://search?q=pub:kqplay";
+    // The deployment's links: rows of the common table, as the scene base's are.
+    static constexpr const char* kParentsPageKey = "Google:PARENTS_PAGE_URL";
+    static constexpr const char* kSocialPageChineseKey = "Google:SOCIAL_PAGE_URL_CN";
+    static constexpr const char* kSocialPageKey = "Google:SOCIAL_PAGE_URL";
+    static constexpr const char* kStoreSearchKey = "Google:MORE_GAME_SEARCH_URL";
 
     static std::shared_ptr<ToolBarAndDialog> create(engine::Node* container);
     virtual ~ToolBarAndDialog();

@@ -760,6 +760,11 @@ TEST_F(HomeScene, WithNoWalkablePathTheStartPageStillPutsThePairIntoTheLandscape
 
 class ToolBar : public ::testing::Test {
 protected:
+    static std::string setting(const char* key) {
+        CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key);
+        EXPECT_NE(row, nullptr) << key;
+        return row ? row->value : "";
+    }
     // The host answers before anything asks, as a device of that store and type would.
     void start(const std::string& store, const std::string& device) {
         FileUtils::getInstance()->setDefaultResourceRootPath(KQ_ASSETS);
@@ -844,7 +849,7 @@ TEST_F(ToolBar, ClicksReachTheHostActions) {
     bar->onToolbarClick(button(ToolBarAndDialog::kTagParents), nullptr);
     ASSERT_EQ(host->callsFor(KQHostActionForParentDialog).size(), 1u);
     EXPECT_EQ(host->callsFor(KQHostActionForParentDialog)[0].text,
-              std::string("com.kqplay.littlegarden|") + ToolBarAndDialog::kParentsPageUrl);
+              "com.kqplay.littlegarden|" + setting(ToolBarAndDialog::kParentsPageKey));
 
     // The information button: the dialog, its labels from the text table.
     bar->onToolbarClick(button(ToolBarAndDialog::kTagInfo), nullptr);
@@ -853,6 +858,9 @@ TEST_F(ToolBar, ClicksReachTheHostActions) {
     ASSERT_NE(dialog, nullptr);
     KQLayerJson* layout = findIn<KQLayerJson>(dialog);
     ASSERT_NE(layout, nullptr);
+    const Rect shown = layout->getSelfRectInWorld();
+    EXPECT_NEAR(shown.getMidX(), 1363 / 2.0f, 1) << "centred in the window";
+    EXPECT_NEAR(shown.getMidY(), 768 / 2.0f, 1);
     auto* label = dynamic_cast<Label*>(layout->getSubNode("rate_us")->getChildByName("text"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getString(), MessageTemplate::getText("info:rate_us"));
@@ -863,11 +871,10 @@ TEST_F(ToolBar, ClicksReachTheHostActions) {
         std::string text;
     } rows[] = {
         {"like_us", KQHostActionOpenURL,
-         ConfigLanguageSetting::instance()->getCurLanguage() == 1 ? ToolBarAndDialog::kSocialPageChineseUrl
-                                                                   : ToolBarAndDialog::kSocialPageUrl},
+         setting(ConfigLanguageSetting::instance()->getCurLanguage() == 1 ? ToolBarAndDialog::kSocialPageChineseKey
+                                                                          : ToolBarAndDialog::kSocialPageKey)},
         // The feedback mail setting followed directly by the host's text for it.
-        {"contact_us", KQHostActionSendEMail,
-         ConfigDataTemplate<CommonTemplate>::Tem("Google:EMAIL_FEEDBACK")->value + "|device Android 14"},
+        {"contact_us", KQHostActionSendEMail, setting("Google:EMAIL_FEEDBACK") + "|device Android 14"},
         {"rate_us", KQHostActionPromptForRating, ",,market://details?id=com.kqplay.littlegarden,0"},
     };
     for (const Row& r : rows) {

@@ -1,7 +1,7 @@
-"""The home scene: its layout "game/json/p051_scene.json", the information dialog
-"game/json/infoDialog.json", the entry, balloon and icon skeletons under
-"game/skeleton/p051_scene/", the clouds, the small windmill's parts (its stick and pin
-pictures under "game/p003_windmill/"), the start page's pictures and the tool bar's buttons.
+"""The home scene: its layout "game/json/p051_scene.json", the entry, balloon and icon
+skeletons under "game/skeleton/p051_scene/", the clouds, the small windmill's parts (its
+stick and pin pictures under "game/p003_windmill/"), the start page's pictures and the
+tool bar's buttons. Its information dialog is the photo module's "game/json/infoDialog.json".
 
 The landscape "sceneBg" is a 4800 x 2400 layer: at the scene's scale 0.4 it is 1920 x 960,
 wider than the screen by more than 512 and higher by more than 100, so both margins keep
@@ -188,31 +188,6 @@ def scene_layout():
     return lay.tree()
 
 
-# ---- the information dialog ----
-
-DIALOG = "game/p051_scene/info/"
-DIALOG_SIZE = (640, 420)
-DIALOG_PICTURES = {
-    "panel.png": (640, 420, shapes.box(640, 420, (70, 110, 170), border=(250, 220, 120), width=5)),
-    "entry.png": (440, 76, shapes.box(440, 76, (240, 190, 60), border=(150, 110, 20), width=3)),
-    "close.png": (56, 56, shapes.disc(56, 56, (214, 64, 52), border=(255, 255, 255), width=4)),
-}
-
-
-def info_dialog():
-    lay = Layout("infoDialog", size=DIALOG_SIZE)
-    lay.root["AnchorPoint"] = {"ScaleX": 0.5, "ScaleY": 0.5}
-    root = lay.root
-    lay.sprite(root, "panel", DIALOG + "panel.png", pos=(320, 210))
-    for name, y in (("contact_us", 300), ("like_us", 200), ("rate_us", 100)):
-        entry = lay.sprite(root, name, DIALOG + "entry.png", pos=(320, y))
-        lay.label(entry, "text", "", pos=(220, 38), font_size=30, colour=(60, 40, 10))
-    # The three labels fit inside this box.
-    lay.layer(root, "text_limited", pos=(320, 210), size=(400, 60), anchor=(0.5, 0.5))
-    lay.sprite(root, "close", DIALOG + "close.png", pos=(600, 380))
-    return lay.tree()
-
-
 def generate(pack):
     for name, (w, h, pixel) in PICTURES.items():
         pack.png(IMAGES + name, w, h, pixel)
@@ -231,6 +206,3 @@ def generate(pack):
     icon("giftIcon", (230, 90, 120), 90).write(pack, SKELETONS + "giftIcon")
     pack.plist(SPARKLE, particle.flow("spark.png", (1.0, 0.9, 0.4, 1.0), rate=12.0, speed=30.0, size=14.0))
     pack.json("game/json/p051_scene.json", scene_layout())
-    for name, (w, h, pixel) in DIALOG_PICTURES.items():
-        pack.png(DIALOG + name, w, h, pixel)
-    pack.json("game/json/infoDialog.json", info_dialog())
