@@ -109,12 +109,14 @@ def sky(w, h, top, bottom, salt, dots):
     return pixel
 
 
-def hills(w, h, colour, salt):
-    """Rolling hills along the bottom; transparent above them."""
+def hills(w, h, colour, cycles):
+    """Rolling hills along the bottom, transparent above them; whole cycles across the
+    picture, so tiles of any two such pictures meet without a step."""
     fill = tuple(colour) + (255,)
 
     def pixel(x, y):
-        crest = h * (0.45 + 0.2 * math.sin(2 * math.pi * (x / w) * 2 + salt) + 0.1 * math.sin(2 * math.pi * x / w * 5))
+        f = x / w
+        crest = h * (0.5 - 0.22 * math.sin(2 * math.pi * cycles * f) - 0.08 * math.sin(2 * math.pi * 5 * f))
         return fill if y >= crest else shapes.CLEAR
     return pixel
 
@@ -122,11 +124,15 @@ def hills(w, h, colour, salt):
 def cloud_strip(w, h, colour, salt):
     """A few soft puffs spread over a strip."""
     fill = tuple(colour[:3]) + (colour[3] if len(colour) > 3 else 200,)
-    puffs = [((i + 0.5) * w / 5 + (salt * 37 % 60) - 30, h / 2 + ((i * salt) % 3 - 1) * h / 8, w / 14) for i in range(5)]
+    puffs = []
+    for i in range(6):
+        cx = (i + 0.5) * w / 6 + (salt * 37 + i * 53) % 40 - 20
+        for dx, dy, r in ((-0.6, 0.15, 0.55), (0, -0.1, 0.8), (0.6, 0.15, 0.55)):
+            puffs.append((cx + dx * h, h / 2 + dy * h, r * h / 2))
 
     def pixel(x, y):
         for cx, cy, r in puffs:
-            if ((x - cx) / (2 * r)) ** 2 + ((y - cy) / (r * 0.9)) ** 2 <= 1:
+            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
                 return fill
         return shapes.CLEAR
     return pixel
@@ -181,7 +187,7 @@ def layout():
                        scale=(SKY_SCALE, SKY_SCALE))
         for i in range(1, 5):
             mid = lay.layer(bg, "bg_mid%d" % i, pos=(-512 + 512 * (i - 1), 0), size=(512, 260))
-            lay.sprite(mid, "%s_mid%d_img" % (sky_name, i), IMAGES + "%s_mid%d.png" % (tint, (i - 1) % 2 + 1),
+            lay.sprite(mid, "%s_mid%d_img" % (sky_name, i), IMAGES + "%s_mid.png" % tint,
                        anchor=(0, 0), scale=(SKY_SCALE, SKY_SCALE))
     lay.skeleton(root, "things01", THING1, pos=(600, 560), visible=False, tag=1)
     for n, (_, _, _, y) in enumerate(THINGS, start=2):
@@ -227,10 +233,8 @@ def generate(pack):
     pack.png(IMAGES + "magic_back1.png", *quarter, sky(*quarter, (60, 20, 90), (160, 70, 150), 3, 500))
     pack.png(IMAGES + "magic_back2.png", *quarter, sky(*quarter, (66, 24, 96), (170, 80, 150), 4, 500))
     mid = (128, 65)
-    pack.png(IMAGES + "night_mid1.png", *mid, hills(*mid, (20, 50, 70), 0.0))
-    pack.png(IMAGES + "night_mid2.png", *mid, hills(*mid, (25, 60, 80), 1.5))
-    pack.png(IMAGES + "magic_mid1.png", *mid, hills(*mid, (90, 40, 110), 0.0))
-    pack.png(IMAGES + "magic_mid2.png", *mid, hills(*mid, (110, 50, 120), 1.5))
+    pack.png(IMAGES + "night_mid.png", *mid, hills(*mid, (20, 50, 70), 2))
+    pack.png(IMAGES + "magic_mid.png", *mid, hills(*mid, (90, 40, 110), 2))
     for n in (1, 2):
         pack.png(IMAGES + "cloud0%dN.png" % n, W, 140, cloud_strip(W, 140, (200, 210, 240, 170), n))
         pack.png(IMAGES + "cloud0%dS.png" % n, W, 140, cloud_strip(W, 140, (255, 200, 240, 190), n + 2))
