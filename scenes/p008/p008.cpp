@@ -201,15 +201,6 @@ void P008::MakeFairyMove() {
     m_touchNpcLayer->setPositionWorld(from + (target - (from + m_grabOffset)) * kFollowShare);
 }
 
-bool P008::IsTouchInSafeArea(const Vec2& point) {
-    if (!m_touchNpcLayer) return false;
-    const engine::Rect& visible = getVisibleRect();
-    const engine::Size size = m_touchNpcLayer->getContentSize();
-    const engine::Rect safe(visible.getMinX() + size.width, visible.getMinY() + size.height + GetAdsH(),
-                            visible.size.width - 2 * size.width, visible.size.height - 2 * size.height - GetAdsH());
-    return safe.containsPoint(point);
-}
-
 // ---- after the count-down ----
 
 void P008::onCountDownActionFinish() {

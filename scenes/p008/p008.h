@@ -91,9 +91,6 @@ public:
     void MakeFairyMove();
     // The tutorial star test, every frame after the fairy's move.
     void CheckNoviceStar();
-    // Whether a point lies in the visible rectangle inset by the fairy layer's size and the
-    // banner height.
-    bool IsTouchInSafeArea(const engine::Vec2& point);
 
     // ---- stars and voices ----
     void MainLogicDt(float dt);
@@ -135,7 +132,9 @@ public:
     float getSuperTime() const { return m_fSuperTime; }
     const engine::Vec2& getFingerTarget() const { return m_fingerTarget; }
     ProgressDefault* getProgressBar() const { return m_progressBar; }
-    engine::Node* getCurrentFigure() const { return m_currentFigure; }
+    KQLayer* getCurrentFigure() const { return m_currentFigure; }
+    const std::vector<KQLayer*>& getFigures() const { return m_figures; }
+    const std::array<KQLayerEx*, 4>& getObstacles() const { return m_obstacles; }
     const std::vector<engine::Node*>& getFixedThings() const { return m_fixedThings; }
     const std::vector<engine::Node*>& getSimilarThings() const { return m_similarThings; }
     int getLastSimilarIndex() const { return m_iLastSimilarIndex; }

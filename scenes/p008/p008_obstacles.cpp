@@ -1,6 +1,7 @@
 // The obstacles: one at a time crosses the sky after a blinking warning, from the left or
 // from below; one that touches the fairy makes her dizzy for a moment.
 #include <cstdlib>
+#include <string>
 
 #include "app/common/common.h"
 #include "engine/action/action_composite.h"
@@ -38,9 +39,12 @@ float unitDraw() { return static_cast<float>(static_cast<double>(lrand48()) / 21
 void P008::initObstacles() {
     KQLayerJson* json = getSceneJson();
     for (int i = 0; i < 4; ++i) {
-        KQLayerEx* area = KQLayerEx::replaceAniEx(json->getSubLayer("obstaclearea" + std::to_string(i + 1)), true);
+        const std::string name = "obstaclearea" + std::to_string(i + 1);
+        KQLayerEx* area = KQLayerEx::replaceAniEx(json->getSubLayer(name), true);
         m_obstacles[i] = area;
         if (!area) continue;
+        // Lookups by name find the layer that moves, not the one it replaced.
+        json->setSubNode(name, area);
         m_obstacleData[i].index = i;
         area->setUserData(&m_obstacleData[i]);
         area->SetPositionChangeCallBack([this](Node* n) { CheckHitObstacle(n); });
