@@ -7,14 +7,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/loading/loading.h"
+#include "app/loading/p_loader.h"
 #include "desktop/script/scene_query.h"
 #include "engine/audio/sound_log.h"
+#include "engine/base/clock.h"
 #include "engine/event/input.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/scene/director.h"
@@ -42,6 +46,8 @@ constexpr double kFrame = 1.0 / 60;
 // Where the fairy's catching area waits clear of the stars' lane (stars fly at 140 to 640).
 constexpr float kParkY = 735;
 constexpr float kLaneX = 420;
+// 2026-12-27 00:00 UTC.
+constexpr std::time_t kEpoch = 1798329600;
 
 Vec2 worldOf(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
 
@@ -70,9 +76,27 @@ std::vector<engine::SoundLogEntry> soundsSince(size_t from, const std::string& k
     return out;
 }
 
+// Until the home scene is registered, the way home ends on a plain layer under its number.
+void registerHomeWhereFree() {
+    static std::unique_ptr<PLoader> record;
+    if (PLoader::getLoader(Loading::kHomeGameNumber)) return;
+    record = std::make_unique<PLoader>(
+        Loading::kHomeGameNumber,
+        [](void*) -> Node* {
+            KQLayer* home = KQLayer::create();
+            home->setName("homeStandIn");
+            return home;
+        },
+        nullptr);
+}
+
 class SkyMirror : public ::testing::Test {
 protected:
     void SetUp() override {
+        registerHomeWhereFree();
+        // The sound controller's first play re-seeds the 48-bit draws from the date: a fixed
+        // date makes them repeat too.
+        engine::DateSource::setEpoch(kEpoch);
         ASSERT_TRUE(h.launch());
         ASSERT_TRUE(h.runToHome());
         enter();
@@ -150,12 +174,17 @@ protected:
             const auto* data = static_cast<const P008::SObstacleData*>(o->getUserData());
             const Rect r = o->getContentRectInWorld();
             if (wantHit && data->onPass) return Vec2(r.getMidX(), r.getMidY());
+            // Kept on the side of the band the fairy is on (unless that side has no room),
+            // so she never crosses its path.
+            const Vec2 now = areaCentre();
             if (data->horizontal) {
                 const float low = r.getMinY() - 75, high = r.getMaxY() + 75;
-                if (p.y > low && p.y < high) p.y = low > 160 ? low : high;
+                const bool above = (now.y > (low + high) / 2 && high < 745) || low < 120;
+                p.y = above ? std::max(p.y, high) : std::min(p.y, low);
             } else {
                 const float low = r.getMinX() - 65, high = r.getMaxX() + 65;
-                if (p.x > low && p.x < high) p.x = low > 80 ? low : high;
+                const bool right = (now.x > (low + high) / 2 && high < 1300) || low < 60;
+                p.x = right ? std::max(p.x, high) : std::min(p.x, low);
             }
         }
         return p;
@@ -270,7 +299,7 @@ TEST_F(SkyMirror, PlaysFromTheTutorialThroughTheSuperModeToTheFinishAndHome) {
     Node* warning = h.node("warning");
     flyUntil([&] { return park(); }, [&] { return fairy->isEnabled(); }, 3, "the recovery");
     EXPECT_NEAR((frame() - hitAt) * kFrame, 1.5, 3 * kFrame);
-    flyUntil([&] { return park(); }, [&] { return warning->isVisible(); }, 3, "the next warning");
+    flyUntil([&] { return park(); }, [&] { return warning->getNumberOfRunningActions() > 0; }, 3, "the next warning");
     EXPECT_NEAR((frame() - hitAt) * kFrame, 2.0, 4 * kFrame);
 
     // Each star adds 2 % up to the 50th, which switches to the super mode at once.
@@ -349,7 +378,7 @@ TEST_F(SkyMirror, PlaysFromTheTutorialThroughTheSuperModeToTheFinishAndHome) {
     bool reported = false;
     for (const engine::HostCall& call : h.host()->callsFor(43))
         reported = reported || call.text == "p008_skymirror,obstacle_1";
-    EXPECT_TRUE(reported);
+    EXPECT_TRUE(reported) << scene->getObstacleHits();
 
     // The reminder came every 10 s of play, the super mode too.
     const auto reminders = soundsSince(soundsAtPlay, "P008:010");
@@ -361,9 +390,20 @@ TEST_F(SkyMirror, PlaysFromTheTutorialThroughTheSuperModeToTheFinishAndHome) {
     }
 
     // The dialog's close leads home.
-    ASSERT_TRUE(h.runUntil([&] { Node* b = h.find("closeBtn"); return b && b->isVisible(); }, 10, "the OK button"));
+    ASSERT_TRUE(h.runUntil(
+        [&] {
+            auto* b = dynamic_cast<KQSprite*>(h.find("closeBtn"));
+            return b && b->isVisible() && b->isEnabled();
+        },
+        10, "the OK button"));
     h.tap("closeBtn");
-    ASSERT_TRUE(h.runUntil([&] { return h.sceneNumber() == -1 && !runningSkyMirror(); }, 10, "the way home"));
+    ASSERT_TRUE(h.runUntil(
+        [&] {
+            auto* loading = findIn<Loading>(kqdesktop::playedScene());
+            return loading && loading->getGameNumber() == Loading::kHomeGameNumber;
+        },
+        2, "the loading screen towards home"));
+    ASSERT_TRUE(h.runUntil([&] { return kqdesktop::sceneStands() && !runningSkyMirror(); }, 10, "the way home"));
 
     // A second visit starts with the count-down, the fairy already in place.
     enter();
@@ -406,15 +446,18 @@ TEST_F(SkyMirror, TheSwitchDuringAWarningSilencesIt) {
     Node* warning = h.node("warning");
     // A warning for an obstacle from below, which a parked position would sound at.
     auto fromBelowWarned = [&] {
-        if (!warning->isVisible()) return false;
+        if (!warning->getNumberOfRunningActions()) return false;
         for (KQLayerEx* o : scene->getObstacles())
             if (live(o) && !static_cast<P008::SObstacleData*>(o->getUserData())->horizontal &&
                 o->getContentRectInWorld().getMaxY() < 0)
                 return true;
         return false;
     };
-    ASSERT_TRUE(flyUntil([&] { return park(); }, fromBelowWarned, 90, "a warning from below"));
-    flyUntil([&] { return nextStar(); }, [&] { return !scene->isNormalMode(); }, 2, "the 50th star");
+    // Parked above the stars' lane with the finger lifted, the fairy catches nothing meanwhile.
+    flyUntil([&] { return Vec2(kLaneX, kParkY); }, [&] { return areaCentre().y > 700; }, 3, "the park");
+    lift();
+    ASSERT_TRUE(h.runUntil(fromBelowWarned, 90, "a warning from below"));
+    flyUntil([&] { return nextStar(); }, [&] { return !scene->isNormalMode(); }, 3, "the 50th star");
     const size_t atSwitch = engine::soundLog().size();
     EXPECT_FALSE(warning->isVisible());
     h.advance(4);
@@ -573,7 +616,7 @@ TEST_F(SkyMirror, ObstaclesLaunchFromBothSidesAndSoundWhenTheyCrossZero) {
         const auto* data = static_cast<const P008::SObstacleData*>(o->getUserData());
         const Vec2 start = o->getPositionWorld();
         const engine::Size size = o->getContentSize();
-        EXPECT_TRUE(warning->isVisible());
+        EXPECT_GT(warning->getNumberOfRunningActions(), 0u);
         if (data->horizontal) {
             EXPECT_EQ(start.x, -300);
             EXPECT_EQ(worldOf(warning), Vec2(signX.x, start.y + size.height / 2));
