@@ -229,9 +229,9 @@ def layout():
 def generate(pack):
     quarter = (W // SKY_SCALE + 1, H // SKY_SCALE)
     pack.png(IMAGES + "night_back1.png", *quarter, sky(*quarter, (10, 20, 60), (40, 60, 120), 1, 300))
-    pack.png(IMAGES + "night_back2.png", *quarter, sky(*quarter, (12, 22, 66), (44, 62, 124), 2, 300))
+    pack.png(IMAGES + "night_back2.png", *quarter, sky(*quarter, (10, 20, 60), (40, 60, 120), 2, 300))
     pack.png(IMAGES + "magic_back1.png", *quarter, sky(*quarter, (60, 20, 90), (160, 70, 150), 3, 500))
-    pack.png(IMAGES + "magic_back2.png", *quarter, sky(*quarter, (66, 24, 96), (170, 80, 150), 4, 500))
+    pack.png(IMAGES + "magic_back2.png", *quarter, sky(*quarter, (60, 20, 90), (160, 70, 150), 4, 500))
     mid = (128, 65)
     pack.png(IMAGES + "night_mid.png", *mid, hills(*mid, (20, 50, 70), 2))
     pack.png(IMAGES + "magic_mid.png", *mid, hills(*mid, (90, 40, 110), 2))
