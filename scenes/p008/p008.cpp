@@ -6,7 +6,6 @@
 #include "engine/action/action_composite.h"
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
-#include "engine/base/log.h"
 #include "engine/event/touch.h"
 #include "engine/nodes/particle_system.h"
 #include "play/utils/game_utils.h"
@@ -26,7 +25,6 @@ namespace {
 
 PLoader s_loader(P008::kGameNumber, &P008::createSceneNode, &P008::asyncLoadSceneResource);
 
-constexpr const char* kTag = "KQUtils";
 constexpr const char* kStarFile = "game/p008_skymirror/star0%d.png";
 constexpr float kStarStartX = -90;
 constexpr float kStarScale = 0.8f;
@@ -41,10 +39,9 @@ constexpr float kReminderInterval = 10;
 constexpr int kEffectZ = 999999;
 constexpr const char* kVoices[] = {"Voice:boy_p008_01", "Voice:boy_p008_02"};
 
-// lrand48() times 2^-31: a float in [0, 1).
-float unitDraw() { return static_cast<float>(static_cast<double>(lrand48()) / 2147483648.0); }
-
 }  // namespace
+
+float P008::randomUnit() { return static_cast<float>(static_cast<double>(lrand48()) / 2147483648.0); }
 
 // ---- registration ----
 
@@ -238,7 +235,7 @@ void P008::MakeOneStarLogic() {
     if (!star) return;
     m_starLayer->addChild(star);
     const float low = m_normalStarY1->getPositionY();
-    const float y = low + unitDraw() * (m_normalStarY2->getPositionY() - low);
+    const float y = low + randomUnit() * (m_normalStarY2->getPositionY() - low);
     star->setPosition(Vec2(kStarStartX, y));
     star->setScale(kStarScale);
     star->SetPositionChangeCallBack([this](Node* n) { CheckStarHitArea(n); });

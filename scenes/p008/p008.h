@@ -140,6 +140,8 @@ public:
     int getLastSimilarIndex() const { return m_iLastSimilarIndex; }
 
 private:
+    // lrand48() times 2^-31: a float in [0, 1).
+    static float randomUnit();
     // Set-up of the scenery, the obstacles and the figures.
     void initScenery();
     void initObstacles();

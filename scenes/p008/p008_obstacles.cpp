@@ -32,8 +32,6 @@ constexpr float kLaterBeeps = 1.4f;
 constexpr int kBlinks = 3;
 constexpr float kHitFade = 0.5f;
 
-float unitDraw() { return static_cast<float>(static_cast<double>(lrand48()) / 2147483648.0); }
-
 }  // namespace
 
 void P008::initObstacles() {
@@ -56,13 +54,13 @@ void P008::MakeOneObstacleMove() {
     for (KQLayerEx* area : m_obstacles)
         if (area) order.push_back(area);
     if (order.empty()) return;
-    const float u1 = unitDraw();
+    const float u1 = randomUnit();
     GameUtils::MakeRandomVector(order);
     KQLayerEx* area = order.front();
     auto* data = static_cast<SObstacleData*>(area->getUserData());
     data->soundPlayed = false;
     const engine::Size size = area->getContentSize();
-    const float u2 = unitDraw();
+    const float u2 = randomUnit();
     const engine::Rect& visible = getVisibleRect();
     const float ads = GetAdsH();
     const float speed = m_bNormalMode ? kNormalSpeed : kSuperSpeed;

@@ -160,8 +160,7 @@ void P008::PlaceThings1Pos() {
     auto* thing = dynamic_cast<KQSkeletonAnimation*>(m_fixedThings.front());
     if (!thing) return;
     const float left = m_thing1Left->getPositionX();
-    const float u = static_cast<float>(static_cast<double>(lrand48()) / 2147483648.0);
-    thing->setPositionX(left + u * (m_thing1Right->getPositionX() - left));
+    thing->setPositionX(left + randomUnit() * (m_thing1Right->getPositionX() - left));
     thing->setVisible(true);
     thing->playAnimation("aniIdle", false, 0);
 }
