@@ -182,7 +182,7 @@ void P008::onNpcTouchEnd(Node*, KQTouchEvent* event) {
 }
 
 void P008::MakeFairyMove() {
-    if (m_fingerTarget == Vec2::ZERO || !m_touchNpcLayer) return;
+    if (!m_touchNpcLayer) return;
     const engine::Rect& visible = getVisibleRect();
     Vec2 target = m_fingerTarget;
     if (target.y < GetAdsH())

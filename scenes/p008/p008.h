@@ -87,7 +87,7 @@ public:
     bool onNpcTouchAble(engine::Node* node, KQTouchEvent* event);
     bool onNpcTouchMove(engine::Node* node, KQTouchEvent* event);
     void onNpcTouchEnd(engine::Node* node, KQTouchEvent* event);
-    // One frame of the fairy towards the finger (nothing without a target).
+    // One frame of the fairy towards the finger target.
     void MakeFairyMove();
     // The tutorial star test, every frame after the fairy's move.
     void CheckNoviceStar();

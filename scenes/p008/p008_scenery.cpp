@@ -111,6 +111,8 @@ void P008::makeBgMoveLogic(float dt) {
     }
     for (Node* layer : m_midLayers)
         if (layer) IsMoveOutScreen(layer, layer->getPositionX() + mid, kMidLow, kMidHigh);
+    // The fairy moves, and can reach the tutorial star, only once a finger set a target.
+    if (m_fingerTarget == Vec2::ZERO) return;
     MakeFairyMove();
     CheckNoviceStar();
 }
