@@ -131,7 +131,8 @@ void P008::DoNoviceGuide() {
     if (!m_noviceStar || !m_touchNpcLayer || !m_noviceNpcNode) return;
     const Vec2 starTarget(getVisibleRect().getMidX(), m_noviceStar->getPositionY());
     const Vec2 fairyTarget(m_noviceNpcNode->getPositionX(), m_touchNpcLayer->getPositionY());
-    auto* fairyIn = engine::TargetedAction::create(m_touchNpcLayer, engine::MoveTo::create(kNoviceMoveSeconds, fairyTarget));
+    auto* fairyIn =
+        engine::TargetedAction::create(m_touchNpcLayer, engine::MoveTo::create(kNoviceMoveSeconds, fairyTarget));
     m_noviceStar->runAction(engine::Sequence::create(
         engine::MoveTo::create(kNoviceMoveSeconds, starTarget), fairyIn, engine::CallFunc::create([this] {
             m_touchNpcLayer->setEnabled(true, true);

@@ -144,7 +144,8 @@ void P008::startFixedThing(Node* thing) {
         }
         loop = engine::Sequence::create(engine::MoveBy::create(kFixedTrip / speed, Vec2(kFixedTrip, 0)),
                                         engine::CallFunc::create([thing] {
-                                            if (KQBase* base = KQBase::convertToKQBase(thing)) base->restoreSavedPosition(0);
+                                            if (KQBase* base = KQBase::convertToKQBase(thing))
+                                                base->restoreSavedPosition(0);
                                         }),
                                         engine::DelayTime::create(pause), nullptr);
     } else if (thing->getTag() == 1 && pause > 0) {

@@ -99,7 +99,7 @@ protected:
         engine::DateSource::setEpoch(kEpoch);
         ASSERT_TRUE(h.launch());
         ASSERT_TRUE(h.runToHome());
-        enter();
+        ASSERT_NO_FATAL_FAILURE(enter());
     }
 
     void enter() {
@@ -274,7 +274,7 @@ TEST_F(SkyMirror, PlaysFromTheTutorialThroughTheSuperModeToTheFinishAndHome) {
     EXPECT_GT(hint->getNumberOfRunningActions(), 0u);
 
     // The tutorial star is the first star; the count-down starts 1.0 s after its catch.
-    catchTutorialStar();
+    ASSERT_NO_FATAL_FAILURE(catchTutorialStar());
     EXPECT_TRUE(P008::m_bDoneNoviceGuide);
     EXPECT_FALSE(novice->isVisible());
     EXPECT_FALSE(fairy->isEnabled());
@@ -285,7 +285,7 @@ TEST_F(SkyMirror, PlaysFromTheTutorialThroughTheSuperModeToTheFinishAndHome) {
 
     // After the count-down the first star comes at once, then one every 0.5 s.
     const size_t soundsAtPlay = engine::soundLog().size();
-    waitForPlay();
+    ASSERT_NO_FATAL_FAILURE(waitForPlay());
     EXPECT_TRUE(fairy->isEnabled());
     h.step(2);
     EXPECT_EQ(h.node("starLayer")->getChildrenCount(), 1u);
@@ -372,8 +372,9 @@ TEST_F(SkyMirror, PlaysFromTheTutorialThroughTheSuperModeToTheFinishAndHome) {
     h.advance(0.3);
     EXPECT_NEAR(scene->getProgressBar()->getPercentage(), 0, 0.01);
     const unsigned finishedAt = frame();
-    ASSERT_TRUE(h.runUntil([&] { return !h.host()->callsFor(43).empty() && findIn<PopFinish>(kqdesktop::playedScene()); },
-                           2, "the finish event and dialog"));
+    ASSERT_TRUE(h.runUntil(
+        [&] { return !h.host()->callsFor(43).empty() && findIn<PopFinish>(kqdesktop::playedScene()); }, 2,
+        "the finish event and dialog"));
     EXPECT_NEAR((frame() - finishedAt) * kFrame, 0.7, 3 * kFrame);
     bool reported = false;
     for (const engine::HostCall& call : h.host()->callsFor(43))
@@ -406,11 +407,11 @@ TEST_F(SkyMirror, PlaysFromTheTutorialThroughTheSuperModeToTheFinishAndHome) {
     ASSERT_TRUE(h.runUntil([&] { return kqdesktop::sceneStands() && !runningSkyMirror(); }, 10, "the way home"));
 
     // A second visit starts with the count-down, the fairy already in place.
-    enter();
+    ASSERT_NO_FATAL_FAILURE(enter());
     EXPECT_FLOAT_EQ(fairy->getPositionX(), h.node("noviceNpcNode")->getPositionX());
     EXPECT_NE(scene->getCountDownSprite(), nullptr);
     EXPECT_FALSE(fairy->isEnabled());
-    waitForPlay();
+    ASSERT_NO_FATAL_FAILURE(waitForPlay());
     EXPECT_EQ(scene->getStarCount(), 0);
 }
 
@@ -419,8 +420,8 @@ TEST_F(SkyMirror, PlaysFromTheTutorialThroughTheSuperModeToTheFinishAndHome) {
 // Super time that ends exactly at 0 while a figure waits to follow sends no figure after the
 // finish; the figure on its way stops.
 TEST_F(SkyMirror, SuperTimeEndingExactlyAtZeroSendsNoFigureAfterTheFinish) {
-    catchTutorialStar();
-    waitForPlay();
+    ASSERT_NO_FATAL_FAILURE(catchTutorialStar());
+    ASSERT_NO_FATAL_FAILURE(waitForPlay());
     catchStarsUpTo(P008::kStarsForSuperMode);
     ASSERT_TRUE(h.runUntil([&] { return scene->isScheduled(P008::kMainLogicKey); }, 2, "the super mode"));
     // Wait, away from the figures, for one to leave with less than a pass of time left.
@@ -440,8 +441,8 @@ TEST_F(SkyMirror, SuperTimeEndingExactlyAtZeroSendsNoFigureAfterTheFinish) {
 
 // The switch while an obstacle's warning blinks: no beep and no crossing sound after it.
 TEST_F(SkyMirror, TheSwitchDuringAWarningSilencesIt) {
-    catchTutorialStar();
-    waitForPlay();
+    ASSERT_NO_FATAL_FAILURE(catchTutorialStar());
+    ASSERT_NO_FATAL_FAILURE(waitForPlay());
     catchStarsUpTo(P008::kStarsForSuperMode - 1);
     Node* warning = h.node("warning");
     // A warning for an obstacle from below, which a parked position would sound at.
@@ -597,8 +598,8 @@ TEST_F(SkyMirror, SimilarThingsNeverDriftTwiceInARow) {
 // Launches from both sides: start, warning place, the 3 s wait and the move's length, and the
 // obstacle's own sound once, on the frame it crosses 0.
 TEST_F(SkyMirror, ObstaclesLaunchFromBothSidesAndSoundWhenTheyCrossZero) {
-    catchTutorialStar();
-    waitForPlay();
+    ASSERT_NO_FATAL_FAILURE(catchTutorialStar());
+    ASSERT_NO_FATAL_FAILURE(waitForPlay());
     const char* sounds[] = {"P008:007", "P008:004", "P008:003", "P008:006"};
     Node* warning = h.node("warning");
     const Vec2 signX = worldOf(h.node("waringNodeX"));
