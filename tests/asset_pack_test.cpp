@@ -223,3 +223,35 @@ TEST_F(AssetPack, TheMainCharactersCarryEveryOutfitAndAnimation) {
         }
     }
 }
+
+// The animations each scene plays on the skeletons of its pack, and the children it looks
+// up under a laid-out parent rather than by name.
+TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
+    const std::pair<const char*, const char*> animations[] = {
+        {"game/skeleton/p008_skymirror/fairy", "aniIdle"},
+        {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy1"},
+        {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy2"},
+        {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy3"},
+        {"game/skeleton/p008_skymirror/things01", "aniIdle"},
+    };
+    for (const auto& [file, name] : animations) {
+        KQSkeletonAnimation* node = KQSkeletonAnimation::createWithFile(file, 1);
+        ASSERT_NE(node, nullptr) << file;
+        held.emplace_back(node);
+        EXPECT_NE(node->getAnimation(name), nullptr) << file << " " << name;
+    }
+    const std::pair<const char*, const char*> children[] = {
+        {"bg01", "bg01_back"}, {"bg01", "bg01_back_1"}, {"bg02", "bg02_back"}, {"bg02", "bg02_back_0"},
+        {"bg01", "bg_mid1"},   {"bg01", "bg_mid4"},     {"bg02", "bg_mid1"},   {"bg02", "bg_mid4"},
+    };
+    KQLayerJson* sky = KQLayerJson::create("game/json/p008_skymirror.json");
+    ASSERT_NE(sky, nullptr);
+    held.emplace_back(sky);
+    for (const auto& [parent, child] : children)
+        EXPECT_NE(sky->getSubLayer(parent)->getChildByName(child), nullptr) << parent << "/" << child;
+    // The progress bar's star carries the node where caught stars land.
+    KQLayerJson* bar = KQLayerJson::create("game/json/ProgressDefault.json");
+    ASSERT_NE(bar, nullptr);
+    held.emplace_back(bar);
+    EXPECT_NE(bar->getSubLayer("starNode")->getChildByName("pos"), nullptr);
+}

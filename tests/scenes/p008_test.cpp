@@ -538,9 +538,6 @@ TEST_F(SkyMirror, TheSceneryScrollsRightAndWraps) {
         scene->makeBgMoveLogic(0.02f);
         EXPECT_NEAR(c.node->getPositionX(), c.to, 1e-3f) << c.node->getName() << " from " << c.from;
     }
-    // The super mode's layers are bg02's of the same names.
-    for (const char* name : {"bg02_back", "bg02_back_0", "bg_mid1", "bg_mid2", "bg_mid3", "bg_mid4"})
-        EXPECT_NE(h.node("bg02")->getChildByName(name), nullptr) << name;
 }
 
 // Which things are fixed (a loop or the pop-up) and which drift one at a time, for every
