@@ -39,7 +39,11 @@ constexpr int kWidth = 1363, kHeight = 768;
 
 // Play by scene number; the default drags across the screen and waits.
 const std::map<int, const char*> kPlayScripts = {
-    // Home: pans and a zoom across the landscape, never a tap (an entry would leave).
+    // The sky mirror: the tutorial star (first visit) or the count-down, then the fairy
+    // swept up and down the stars' lane.
+    {10, "wait 1.2\ndrag touchNpcLayer to noviceStar 30\nwait 4.5\ndrag touchNpcLayer to 420,600 40\n"
+         "drag touchNpcLayer to 420,150 40\ndrag touchNpcLayer to 420,500 40\n"},
+    // Home: pans across the landscape, never a tap (an entry would leave).
     {20, "drag 900,420 to 300,380 30\nwait 1\ndrag 300,300 to 1100,500 30\nwait 1\ndrag 680,200 to 680,600 40\nwait 6\n"},
 };
 const char* kDefaultPlay =

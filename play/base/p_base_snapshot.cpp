@@ -59,9 +59,9 @@ void note(const char* func, const std::string& message) {
 }
 
 std::string setting(const char* key) {
-    CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key);
-    if (!row) note(__func__, std::string("no row ") + key);
-    return row ? row->value : std::string();
+    std::string value = CommonTemplate::valueOf(key);
+    if (value.empty()) note(__func__, std::string("no row ") + key);
+    return value;
 }
 
 void playSound(const char* key) { Common::sound.play(key); }

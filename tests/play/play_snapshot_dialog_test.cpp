@@ -62,11 +62,6 @@ const Color4B kBackground(20, 40, 160, 255);
 const Color4B kIconColour(240, 40, 200, 255);
 const Color4B kOverlayColour(30, 200, 190, 255);
 
-std::string setting(const char* key) {
-    CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key);
-    return row ? row->value : std::string();
-}
-
 // A scene base with a plain blue background that answers the home scene's number, so the
 // base builds the pop-up menu; it records the photo hooks it hears.
 class Stage : public PBase {
@@ -537,10 +532,10 @@ TEST_F(SnapshotTest, ButtonsReachTheHost) {
     const std::string folder = KQUtils::getTemporaryFolderPath();
     ASSERT_FALSE(folder.empty());
     const std::string path = folder + "screenshot.jpg";
-    std::string mail = setting("Google:EMAIL_SHARE");
-    const std::string store = setting("Google:THIS_APP_STORE_URL_LONG");
+    std::string mail = CommonTemplate::valueOf("Google:EMAIL_SHARE");
+    const std::string store = CommonTemplate::valueOf("Google:THIS_APP_STORE_URL_LONG");
     mail.replace(mail.find("%s"), 2, store);
-    const std::string appId = setting("Google:SHARE_APP_ID");
+    const std::string appId = CommonTemplate::valueOf("Google:SHARE_APP_ID");
     struct Case {
         const char* button;
         bool folderKnown;
@@ -587,7 +582,7 @@ TEST_F(SnapshotTest, ButtonsReachTheHost) {
     }
     const auto saved = harness->host()->callsFor(KQHostActionAlbumFileSaved);
     ASSERT_EQ(saved.size(), 2u);
-    EXPECT_EQ(saved[0].text.rfind(album.path() + "/" + setting("Google:ALBUM_NAME"), 0), 0u) << saved[0].text;
+    EXPECT_EQ(saved[0].text.rfind(album.path() + "/" + CommonTemplate::valueOf("Google:ALBUM_NAME"), 0), 0u) << saved[0].text;
     EXPECT_TRUE(std::filesystem::exists(saved[0].text));
     EXPECT_EQ(harness->host()->callsFor(KQHostActionAlbumSaveFinished).size(), 2u);
     EXPECT_EQ(soundCount("Common:button"), 2);
@@ -809,7 +804,7 @@ TEST_F(InfoDialogTest, FitTextToSize) {
 // Each entry against the host: contact sends the feedback mail with the host's details (or
 // none), rate asks for a rating with the store link, like opens the page of the language.
 TEST_F(InfoDialogTest, EntriesReachTheHost) {
-    const std::string feedback = setting("Google:EMAIL_FEEDBACK");
+    const std::string feedback = CommonTemplate::valueOf("Google:EMAIL_FEEDBACK");
     struct Case {
         const char* entry;
         int language;
@@ -820,12 +815,12 @@ TEST_F(InfoDialogTest, EntriesReachTheHost) {
     const Case cases[] = {
         {"contact_us", 1, "v1.2.0 Android 14", KQHostActionSendEMail, feedback + "v1.2.0 Android 14"},
         {"contact_us", 1, nullptr, KQHostActionSendEMail, feedback},
-        {"rate_us", 1, nullptr, KQHostActionPromptForRating, ",," + setting("Google:THIS_APP_STORE_URL") + ",0"},
-        {"like_us", 1, nullptr, KQHostActionOpenURL, setting("Google:SOCIAL_PAGE_URL_CN")},
-        {"like_us", 0, nullptr, KQHostActionOpenURL, setting("Google:SOCIAL_PAGE_URL")},
-        {"like_us", 3, nullptr, KQHostActionOpenURL, setting("Google:SOCIAL_PAGE_URL")},
+        {"rate_us", 1, nullptr, KQHostActionPromptForRating, ",," + CommonTemplate::valueOf("Google:THIS_APP_STORE_URL") + ",0"},
+        {"like_us", 1, nullptr, KQHostActionOpenURL, CommonTemplate::valueOf("Google:SOCIAL_PAGE_URL_CN")},
+        {"like_us", 0, nullptr, KQHostActionOpenURL, CommonTemplate::valueOf("Google:SOCIAL_PAGE_URL")},
+        {"like_us", 3, nullptr, KQHostActionOpenURL, CommonTemplate::valueOf("Google:SOCIAL_PAGE_URL")},
     };
-    EXPECT_NE(setting("Google:SOCIAL_PAGE_URL_CN"), setting("Google:SOCIAL_PAGE_URL"));
+    EXPECT_NE(CommonTemplate::valueOf("Google:SOCIAL_PAGE_URL_CN"), CommonTemplate::valueOf("Google:SOCIAL_PAGE_URL"));
     RHModalDialog* d = open();
     ASSERT_NE(d, nullptr);
     KQLayerJson* layout = layoutOf(d);

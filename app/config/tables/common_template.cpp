@@ -37,3 +37,8 @@ void CommonTemplate::InitData() {
     else
         Table::addRows(otherMail);
 }
+
+std::string CommonTemplate::valueOf(const std::string& key) {
+    CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key);
+    return row ? row->value : std::string();
+}
