@@ -40,9 +40,9 @@ HANGER = "game/skeleton/p031_cloth/hanger"
 IMAGES = "game/p031_cloth/"
 PAGES = 9
 PARTS = ["cloth", "head", "item", "shoes"]  # by item type
-PAGE_W, PAGE_H = 560, 300
-AREA = (401, 262)  # the window's lower left corner
-RAIL = 282  # the page hangers' hooks, in the item layer's space
+PAGE_W, PAGE_H = 560, 240
+AREA = (401, 292)  # the window's lower left corner
+RAIL = 224  # the page hangers' hooks, in the item layer's space
 HANGER_DROP = [52, 33, 33, 0]  # by type: how much higher a page hangs than its wardrobe
 SLOT_X = [70, 210, 350, 490]
 GUADIAN = -34  # the picture's bone, below the hook
@@ -112,10 +112,10 @@ def layout():
 
     buttons = lay.layer(root, "btn")
     lay.sprite(buttons, "camera_btn", "button/camera.png", pos=(1295, 90))
-    heads = lay.layer(root, "headLayer", pos=(110, 700))
-    boy = lay.sprite(heads, "head_tobin", IMAGES + "head_tobin.png", pos=(60, 0))
+    heads = lay.layer(root, "headLayer", pos=(58, 710))
+    boy = lay.sprite(heads, "head_tobin", IMAGES + "head_tobin.png", pos=(HEAD / 2 + 60, 0))
     lay.sprite(boy, "headNew", IMAGES + "head_new.png", pos=(HEAD - 8, HEAD - 8), visible=False)
-    lay.sprite(heads, "head_nela", IMAGES + "head_nela.png", pos=(60, 0), visible=False)
+    lay.sprite(heads, "head_nela", IMAGES + "head_nela.png", pos=(HEAD / 2 + 60, 0), visible=False)
     return lay.tree()
 
 
@@ -124,7 +124,7 @@ def hanger():
     sk.bone("root")
     sk.bone("hook", parent="root")
     sk.bone("guadian", parent="hook", y=GUADIAN)
-    sk.region("hanger", 110, 44, shapes.over(shapes.box(8, 44, (120, 90, 60)),
+    sk.region("hanger", 110, 44, shapes.over(shapes.ring(110, 88, (120, 90, 60), 6),
                                             shapes.triangle(110, 44, (160, 120, 80), "up")))
     sk.slot("hanger", "hook", attachment="hanger")
     sk.attach("default", "hanger", "hanger", "hanger", y=-20)
