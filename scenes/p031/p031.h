@@ -44,6 +44,8 @@ public:
     static constexpr const char* kLocked = "levelLock";
     // Action tag of the scale actions of a picture and of its flying copy.
     static constexpr int kTagScale = 1;
+    // Action tag of the carousel's settle after a release.
+    static constexpr int kTagSettle = 2;
     static constexpr int kCopyZ = 300;
     static constexpr float kSlideInSeconds = 2.5f;
     static constexpr float kSettleSeconds = 0.5f;
@@ -157,8 +159,10 @@ private:
     static KQSprite* lightOf(engine::Node* item);
     // Whether every item layer of a parent holds the children the room uses.
     static bool itemsComplete(engine::Node* parent, int count, std::string& missing);
-    // The slide of a carousel move, then its end.
+    // The end of a whole wardrobe's slide.
     void finishShowScroll();
+    bool isSettling() const;
+    bool isCopyFlying() const;
     void onExchangeDone(bool wasOnLeft);
     // Putting on by release: the three endings of a flying copy.
     void dropWornCopy(KQLayer* item, KQSprite* picture, KQSprite* copy);

@@ -129,7 +129,7 @@ void P031::dropWornCopy(KQLayer* item, KQSprite* picture, KQSprite* copy) {
     item->setUserRef(nullptr);
     picture->restoreSavedScale(0);
     picture->setVisible(false);
-    _busy = false;
+    _busy = isSettling();
     copy->removeFromParent();
 }
 
@@ -141,7 +141,7 @@ void P031::dropCopyOnChild(KQLayer* item, KQSprite* picture, KQSprite* copy, int
             engine::RefPtr<KQSprite> hold(copy);
             item->setUserRef(nullptr);
             picture->restoreSavedScale(0);
-            _busy = false;
+            _busy = isSettling();
             copy->removeFromParent();
         })));
 }
@@ -158,7 +158,7 @@ void P031::flyCopyBack(KQLayer* item, KQSprite* picture, KQSprite* copy) {
             item->setUserRef(nullptr);
             picture->restoreSavedScale(0);
             picture->setVisible(true);
-            _busy = false;
+            _busy = isSettling();
             copy->removeFromParent();
         })));
 }

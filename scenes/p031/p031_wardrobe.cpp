@@ -381,9 +381,9 @@ void P031::autoMoveScroll(int direction) {
     float distance = -_scrollOffset;
     if (direction == -1) distance = -_scrollOffset - _pageWidth;
     if (direction == 1) distance = _pageWidth - _scrollOffset;
-    _clothScroll->runAction(engine::Sequence::createWithTwoActions(
+    engine::Action* settle = engine::Sequence::createWithTwoActions(
         engine::MoveBy::create(kSettleSeconds, Vec2(distance, 0)), engine::CallFunc::create([this, direction, distance] {
-            _busy = false;
+            _busy = isCopyFlying();
             if (direction != 0) exchangeHideShowItem(-direction);
             _hideOnRight = true;
             _hidePage->setPosition(_showPage->getPosition() + Vec2(_pageWidth, 0));
@@ -391,7 +391,18 @@ void P031::autoMoveScroll(int direction) {
                 shakeHanger("aniActionL03");
             else if (distance > kSwingDistance)
                 shakeHanger("aniActionR03");
-        })));
+        }));
+    settle->setTag(kTagSettle);
+    _clothScroll->runAction(settle);
+}
+
+// A lifted copy and the carousel's settle end at different times; the room is busy until both have.
+bool P031::isSettling() const { return _clothScroll->getActionByTag(kTagSettle) != nullptr; }
+
+bool P031::isCopyFlying() const {
+    for (KQLayer* item : _items)
+        if (item->getUserRef()) return true;
+    return false;
 }
 
 void P031::shakeHanger(const std::string& animation) {
