@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/config/config_data_template.h"
+#include "app/config/config_data_template_xml.h"
 #include "app/config/config_records.h"
+#include "app/config/message_template.h"
 #include "app/loading/loading.h"
 #include "app/loading/p_loader.h"
 #include "app/state/game_save_data.h"
@@ -291,4 +294,278 @@ TEST_F(DressingRoom, AVisitFromEntryToTheWayHomeIsKeptForTheNextOne) {
     EXPECT_EQ(h.storedString("boyEquip"), "1:2:1:0");
     EXPECT_EQ(h.storedString("girlNewCloths"), "0:13");
     EXPECT_EQ(h.storedString("boyNewCloths"), "0:9");
+}
+
+// ---- the plate ----
+
+// The bar fills by the level row's need, within 0 to 100; from level 15, or without a
+// usable row, it is full (a missing or zero need also leaves a log line).
+TEST(DressingRoomRules, ThePlateFillsByTheLevelsNeedWithinItsBar) {
+    ConfigDataTemplate<LevelTemplate>::Tem("level07")->exp = 0;
+    struct Row {
+        int level, experience;
+        float fill;
+        bool logged;
+    } rows[] = {
+        {1, 75, 50, false},     {1, 0, 0, false},       {14, 500, 50, false},  {15, 0, 100, false},
+        {15, 99999, 100, false}, {1, 300, 100, false},  {3, -20, 0, false},    {2, 2147483647, 100, false},
+        {0, 10, 100, true},      {7, 10, 100, true},
+    };
+    for (const Row& row : rows) {
+        kqtest::LogCapture log;
+        EXPECT_FLOAT_EQ(P031::plateFill(row.level, row.experience), row.fill) << row.level << " " << row.experience;
+        EXPECT_EQ(log.contains("no experience need"), row.logged) << row.level;
+    }
+    struct Clamp {
+        int stored, level;
+    } levels[] = {{-3, 1}, {0, 1}, {1, 1}, {14, 14}, {15, 15}, {16, 15}, {99, 15}};
+    for (const Clamp& c : levels) EXPECT_EQ(P031::clampLevel(c.stored), c.level) << c.stored;
+}
+
+// A store the room cannot read as it is: the level is brought into 1 to 15, the stored page
+// of the newest clothes names no page (still reset), and the caption rows are missing.
+TEST_F(DressingRoom, OutOfRangeValuesAndMissingTextsStillShowARoom) {
+    seed("npcLevel", 20);
+    seed("npcExp", 99999);
+    seed("girlNewShowIdx", 12);
+    seed("girlEquip", "1:1:1:1");
+    harness = std::make_unique<SceneHarness>();
+    ASSERT_TRUE(harness->launch() && harness->runToHome());
+    MessageTemplate::InitData();
+    ConfigDataTemplateXml<MessageTemplate>::mapdata.erase("common:level");
+    ConfigDataTemplateXml<MessageTemplate>::mapdata.erase("cloth:p031");
+    ASSERT_TRUE(harness->enterScene(kRoom) && room());
+    P031* r = room();
+    KQLayerJson* layout = r->getSceneJson();
+    EXPECT_EQ(r->getLevel(), 15);
+    KQSprite* plate = layout->getSubSprite("stagenela");
+    EXPECT_EQ(static_cast<engine::Label*>(plate->getChildByName("levelLb"))->getString(), "15");
+    EXPECT_FLOAT_EQ(plate->getChildByName("expBar")->getScaleX(), 1.0f);
+    EXPECT_EQ(layout->getSubLayer("btn")->getPosition(), Vec2(0, 170));
+    EXPECT_EQ(harness->storedInt("girlNewShowIdx", -1), 0);
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(r->getCurrentPage(), 2);
+}
+
+// ---- the first page ----
+
+TEST(DressingRoomRules, TheWardrobeOpensOnThePageOfTheNewestClothes) {
+    struct Row {
+        int newest;
+        const char* equipment;
+        int page;
+    } rows[] = {
+        {0, "1:1:1:1", 2},  {0, "1:1:1:0", 1}, {0, "0:0:0:0", 1}, {4, "1:1:1:1", 4}, {4, "0:0:0:0", 4},
+        {9, "0:0:0:0", 9},  {1, "1:1:1:1", 1}, {12, "1:1:1:1", 2}, {12, "0:0:0:0", 1}, {-1, "1:1:1:1", 2},
+        {10, "2:1:1:1", 1},
+    };
+    for (const Row& row : rows) EXPECT_EQ(P031::firstPage(row.newest, row.equipment), row.page) << row.newest << " " << row.equipment;
+}
+
+// ---- turning the pages ----
+
+// A release turns the page from 30 units within 500 ms and from 300 after; a settle longer
+// than 150 swings the hangers, to the left when the page slides left. A drag on the
+// carousel never swaps the children.
+TEST_F(DressingRoom, AReleaseTurnsThePageByItsDragAndSpeed) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(settle());
+    P031* r = room();
+    struct Row {
+        int moves;
+        float dx;
+        int turn;           // pages: -1 back, 0 stays, 1 on
+        const char* swing;  // the show page's hangers after the settle
+    } rows[] = {
+        {6, -28, 0, ""},       {6, -32, 1, "aniActionL03"},  {6, 32, -1, "aniActionR03"},
+        {6, 28, 0, ""},        {27, -100, 1, "aniActionL03"}, {31, -100, 0, ""},
+        {40, -290, 0, "aniActionR03"}, {40, -200, 0, "aniActionR03"}, {40, -140, 0, ""},
+        {40, -310, 1, "aniActionL03"}, {40, 310, -1, "aniActionR03"}, {40, 290, 0, "aniActionL03"},
+    };
+    for (const Row& row : rows) {
+        for (KQLayer* item : r->getItems()) static_cast<KQSkeletonAnimation*>(item->getChildByName("hanger"))->stopAllAnimation();
+        const int before = r->getCurrentPage();
+        kqtest::drag(kWindowStrip, kWindowStrip + Vec2(row.dx, 0), row.moves);
+        ASSERT_TRUE(settle(1));
+        EXPECT_EQ(r->getCurrentPage(), P031::wrapPage(before + row.turn)) << row.moves << " " << row.dx;
+        for (int t = 0; t < 4; ++t) {
+            auto* hanger = static_cast<KQSkeletonAnimation*>(item(t)->getChildByName("hanger"));
+            EXPECT_EQ(hanger->getPlayingAnimationName(0), row.swing) << row.moves << " " << row.dx << " " << t;
+        }
+        EXPECT_EQ(r->getFrontNpc(), P031::kGirl);
+        // The show page sits in the window again, the next page beside it on the right.
+        EXPECT_NEAR(world(r->getShowPage()).x, 401, 0.01) << row.moves << " " << row.dx;
+        EXPECT_NEAR(world(r->getHidePage()).x, 401 + r->getPageWidth(), 0.01);
+    }
+}
+
+// ---- what an item shows ----
+
+// Page 4's accessory and shoes are granted at level 5: locked with their level below it.
+TEST_F(DressingRoom, ALevelLockShowsBelowItsLevelOnly) {
+    struct Row {
+        int level;
+        bool locked[4];
+    } rows[] = {{4, {false, false, true, true}}, {5, {false, false, false, false}}};
+    bool first = true;
+    for (const Row& row : rows) {
+        seed("npcLevel", row.level);
+        seed("girlNewShowIdx", 4);
+        ASSERT_TRUE(first ? enter() : reenter());
+        first = false;
+        ASSERT_TRUE(settle());
+        ASSERT_EQ(room()->getCurrentPage(), 4);
+        for (int t = 0; t < 4; ++t) {
+            Node* lock = item(t)->getChildByName("lock");
+            auto* text = static_cast<engine::Label*>(lock->getChildByName("Textlock"));
+            EXPECT_EQ(worn(t) == P031::kLocked, row.locked[t]) << row.level << " " << t;
+            EXPECT_EQ(lock->isVisible(), row.locked[t]) << row.level << " " << t;
+            EXPECT_EQ(text->isVisible(), row.locked[t]) << row.level << " " << t;
+            if (row.locked[t]) {
+                EXPECT_EQ(text->getString(), "等级5");
+                EXPECT_FLOAT_EQ(KQBase::convertToKQBase(item(t))->getUserTag(), 5);
+            }
+            // A locked item still shows its picture under the lock.
+            EXPECT_TRUE(picture(t)->isVisible());
+        }
+    }
+}
+
+// Touching a new item takes its id off the list: the game state keeps the other entries,
+// the store "0" and each of them; an id that is not there changes nothing.
+TEST_F(DressingRoom, ATouchedNewItemLeavesTheListOfNewClothes) {
+    ASSERT_TRUE(enter());
+    P031* r = room();
+    GameSaveData* state = GameSaveData::getInstance();
+    struct Row {
+        const char* stored;
+        int id;
+        bool remove;
+        bool found;
+        const char* storedAfter;
+        std::vector<std::string> listAfter;
+    } rows[] = {
+        {"0:13:14", 13, true, true, "0:14", {"14"}},
+        {"0:13", 13, true, true, "0", {}},
+        {"0:5:0:13:7", 13, true, true, "0:5:7", {"5", "7"}},
+        {"0:13:13", 13, true, true, "0", {}},
+        {"0:13", 20, true, false, "0:13", {"0", "13"}},
+        {"0:131", 13, true, false, "0:131", {"0", "131"}},
+        {"0:13", 13, false, true, "0:13", {"0", "13"}},
+    };
+    for (const Row& row : rows) {
+        seed("girlNewCloths", row.stored);
+        state->initNewCloths();
+        EXPECT_EQ(r->checkIsNew(row.id, row.remove), row.found) << row.stored << " " << row.id;
+        EXPECT_EQ(harness->storedString("girlNewCloths"), row.storedAfter) << row.stored << " " << row.id;
+        EXPECT_EQ(state->getGirlNewCloths(), row.listAfter) << row.stored << " " << row.id;
+    }
+}
+
+// Each type's page is read from its own field of "clothes:hat:shoes:addition"; a worn item
+// shows its empty hanger. Shoes hang turned by -90 against their bone and follow its swing.
+TEST_F(DressingRoom, WornMarksFollowTheFieldOfEachType) {
+    seed("girlEquip", "3:4:5:6");
+    seed("npcLevel", 15);
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(settle());
+    P031* r = room();
+    struct Row {
+        int page;
+        int wornType;  // -1: none
+    } rows[] = {{3, P031::kCloth}, {4, P031::kHat}, {5, P031::kShoes}, {6, P031::kAddition}, {7, -1}};
+    for (const Row& row : rows) {
+        r->updateItemByIndex(r->getShowPage(), row.page);
+        for (int t = 0; t < 4; ++t) {
+            EXPECT_EQ(worn(t), t == row.wornType ? P031::kWorn : "") << row.page << " " << t;
+            EXPECT_EQ(picture(t)->isVisible(), t != row.wornType) << row.page << " " << t;
+            EXPECT_EQ(r->checkIsEquip(t, row.page), t == row.wornType) << row.page << " " << t;
+        }
+    }
+    harness->step();
+    EXPECT_FLOAT_EQ(picture(P031::kShoes)->getRotation(), -90);
+    EXPECT_FLOAT_EQ(picture(P031::kHat)->getRotation(), 0);
+    r->shakeHanger("aniActionL03");
+    harness->advance(0.3);
+    EXPECT_GT(std::abs(picture(P031::kShoes)->getRotation() + 90), 5);
+    EXPECT_FLOAT_EQ(picture(P031::kHat)->getRotation(), 0);
+}
+
+// A page filled while a put-on's fade still runs shows every item of that page: the fill
+// stops the picture's actions.
+TEST_F(DressingRoom, APageFilledDuringAPutOnFadeShowsEveryItem) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(settle());
+    P031* r = room();
+    ASSERT_EQ(r->getCurrentPage(), 1);
+    kqtest::tap(world(picture(P031::kHat)));
+    ASSERT_EQ(harness->storedString("girlEquip"), "0:1:0:0");
+    r->updateItemByIndex(r->getShowPage(), 2);
+    harness->advance(0.6);
+    for (int t = 0; t < 4; ++t) {
+        EXPECT_TRUE(picture(t)->isVisible()) << t;
+        EXPECT_EQ(picture(t)->getOpacity(), 255) << t;
+    }
+}
+
+// ---- the children ----
+
+// A swipe of 130 or more towards the front child swaps the children; 129, or the other way,
+// does nothing.
+TEST_F(DressingRoom, ASwipeOf130TowardsTheFrontChildSwapsTheChildren) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(settle());
+    P031* r = room();
+    struct Row {
+        float dx;
+        bool swaps;
+    } rows[] = {{-129, false}, {200, false}, {-130, true}, {129, false}, {-200, false}, {130, true}, {-131, true}};
+    for (const Row& row : rows) {
+        const bool wasLeft = r->isFrontOnLeft();
+        const int front = r->getFrontNpc();
+        kqtest::drag(kFloor, kFloor + Vec2(row.dx, 0), 10);
+        EXPECT_EQ(r->getFrontNpc() != front, row.swaps) << row.dx;
+        ASSERT_TRUE(settle());
+        EXPECT_EQ(r->isFrontOnLeft() != wasLeft, row.swaps) << row.dx;
+    }
+}
+
+// While the carousel slides in or a lifted copy flies back, the room takes no touch: no
+// swipe, tap on the child behind, head button, item or carousel drag does anything.
+TEST_F(DressingRoom, ABusyRoomRefusesTouchesAndSwaps) {
+    seed("npcLevel", 5);
+    ASSERT_TRUE(enter());
+    P031* r = room();
+    KQLayerJson* layout = r->getSceneJson();
+    auto tryEverything = [&](const char* when) {
+        ASSERT_TRUE(r->isBusy()) << when;
+        const int page = r->getCurrentPage();
+        kqtest::drag(kFloor, kFloor + Vec2(-200, 0), 6);
+        kqtest::tap(world(r->getBackChef()) + Vec2(0, 110));
+        kqtest::tap(kqdesktop::touchPoint(layout->getSubSprite("head_tobin")));
+        kqtest::tap(world(picture(P031::kHat)));
+        kqtest::drag(kWindowStrip, kWindowStrip + Vec2(-100, 0), 4);
+        EXPECT_EQ(r->getFrontNpc(), P031::kGirl) << when;
+        EXPECT_EQ(r->getCurrentPage(), page) << when;
+        EXPECT_EQ(harness->storedString("girlEquip", "0:0:0:0"), "0:0:0:0") << when;
+    };
+    tryEverything("sliding in");
+    ASSERT_TRUE(settle());
+    const Vec2 shoes = world(picture(P031::kShoes));
+    dragPath({shoes, shoes + Vec2(0, -60), kFloor}, 6);
+    tryEverything("a copy flying back");
+    ASSERT_TRUE(settle());
+    EXPECT_EQ(r->getFrontNpc(), P031::kGirl);
+}
+
+// ---- a layout that lacks a node ----
+
+TEST_F(DressingRoom, ALayoutWithoutTheRoomsNodesMakesNoScene) {
+    harness = std::make_unique<SceneHarness>();
+    ASSERT_TRUE(harness->launch() && harness->runToHome());
+    engine::FileUtils::getInstance()->setSearchPaths({kqtest::fixture("p031"), KQ_ASSETS});
+    kqtest::LogCapture log;
+    engine::RefPtr<Node> scene(P031::createSceneNode(nullptr));
+    EXPECT_EQ(scene.get(), nullptr);
+    EXPECT_TRUE(log.contains("game/json/p031_cloth.json lacks touchArea")) << log.lines().size();
 }
