@@ -38,7 +38,11 @@ constexpr int kPlayFrames = 600;  // 10 s
 constexpr int kWidth = 1363, kHeight = 768;
 
 // Play by scene number; the default drags across the screen and waits.
-const std::map<int, const char*> kPlayScripts = {};
+const std::map<int, const char*> kPlayScripts = {
+    // The dressing room: the slide-in, a page each way, the boy by his head button, a swipe back.
+    {16, "wait 2.6\ndrag 681,312 to 581,312 6\nwait 0.6\ndrag 681,312 to 781,312 6\nwait 0.6\ntap head_tobin\n"
+         "wait 3.2\ndrag 681,150 to 841,150 10\nwait 3\n"},
+};
 const char* kDefaultPlay =
     "drag 300,300 to 1000,400 30\nwait 1\ndrag 1000,500 to 300,200 30\nwait 1\ndrag 680,150 to 680,600 60\nwait 5\n";
 
