@@ -37,6 +37,7 @@ void PBase::initNextButton() {
         engine::logf(engine::LogLevel::Debug, kTag, "%s: cannot load button/next.png", __func__);
         return;
     }
+    _nextButton->setName("nextButton");
     _nextButton->setScale(TO_SCALE_HEIGHT);
     _nextButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     const engine::Size size = _nextButton->getContentSize();
@@ -70,6 +71,7 @@ void PBase::initNextButton() {
         engine::logf(engine::LogLevel::Debug, kTag, "%s: cannot load particles/next.plist", __func__);
         return;
     }
+    _nextParticle->setName("nextParticle");
     _nextParticle->setPosition(button->getPosition());
     _nextParticle->stopSystem();
     _topLayer->addChild(_nextParticle, kInterfaceZ - 1);
@@ -138,6 +140,7 @@ void PBase::initScore() {
         engine::logf(engine::LogLevel::Debug, kTag, "%s: cannot build game/json/common.json", __func__);
         return;
     }
+    _scoreJson->setName("praiseLayout");
     _scoreJson->setPosition(engine::Vec2(kScoreParkedAt, kScoreParkedAt));
     addChild(_scoreJson, kScoreZ);
     for (int i = 0; i < 4; ++i) {
