@@ -8,7 +8,6 @@
 #include "app/common/common.h"
 #include "app/config/config_data_template.h"
 #include "app/config/config_records.h"
-#include "app/config/message_template.h"
 #include "engine/action/action_composite.h"
 #include "engine/action/action_ease.h"
 #include "engine/action/action_instant.h"
@@ -34,7 +33,6 @@ constexpr const char* kKeyLevel = "npcLevel";
 constexpr const char* kKeyExp = "npcExp";
 constexpr const char* kKeyHaveNewEquip = "haveNewEquip";
 constexpr const char* kKeyBoyNewShowIdx = "boyNewShowIdx";
-constexpr const char* kLevelCaption = "common:level";
 constexpr const char* kButtonKey = "p031Btn";
 constexpr int kTagCameraButton = 2;
 constexpr int kTagHeadButton = 3;
@@ -204,9 +202,7 @@ float P031::plateFill(int level, int experience) {
 void P031::updateNameState(KQSprite* plate) {
     engine::UserDefault* store = engine::UserDefault::getInstance();
     const int level = clampLevel(store->getIntegerForKey(kKeyLevel, 1));
-    char text[256];
-    std::snprintf(text, sizeof text, "%s%d", MessageTemplate::getText(kLevelCaption).c_str(), level);
-    static_cast<engine::Label*>(plate->getChildByName("levelLb"))->setString(text);
+    static_cast<engine::Label*>(plate->getChildByName("levelLb"))->setString(levelText(level));
     const float fill = plateFill(level, store->getIntegerForKey(kKeyExp, 0));
     plate->getChildByName("expBar")->setScaleX(fill / 100.0f);
 }

@@ -164,11 +164,13 @@ private:
     bool isSettling() const;
     bool isCopyFlying() const;
     void onExchangeDone(bool wasOnLeft);
-    // Putting on by release: the three endings of a flying copy.
-    void dropWornCopy(KQLayer* item, KQSprite* picture, KQSprite* copy);
+    // Putting on by release: the endings of a flying copy, and where each lands.
+    void landCopy(KQLayer* item, KQSprite* picture, KQSprite* copy, bool pictureShown);
     void dropCopyOnChild(KQLayer* item, KQSprite* picture, KQSprite* copy, int type);
     void flyCopyBack(KQLayer* item, KQSprite* picture, KQSprite* copy);
     void showLockMessage(KQLayer* item, KQSprite* picture);
+    // The caption "common:level" followed by the level.
+    static std::string levelText(int level);
     // The item id of the current page's item of a type.
     int itemId(int type) const { return (_curPage - 1) * kItemsPerPage + type + 1; }
 

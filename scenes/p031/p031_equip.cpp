@@ -103,7 +103,7 @@ void P031::onClothItemTouchEnded(Node* node, KQTouchEvent* event) {
         _busy = true;
         Chef* front = _frontChef;
         if (item->getUserString() == kWorn)
-            dropWornCopy(item, picture, copy);
+            landCopy(item, picture, copy, false);
         else if (front && event->touch && GameUtils::isTouchInsideNode(event->touch, front->getSkeleton(), kWholeBox))
             dropCopyOnChild(item, picture, copy, type);
         else
@@ -124,11 +124,11 @@ void P031::onClothItemTouchEnded(Node* node, KQTouchEvent* event) {
     scalePicture(picture, kPressSeconds, picture->getSavedScaleX(), picture->getSavedScaleY());
 }
 
-void P031::dropWornCopy(KQLayer* item, KQSprite* picture, KQSprite* copy) {
+void P031::landCopy(KQLayer* item, KQSprite* picture, KQSprite* copy, bool pictureShown) {
     engine::RefPtr<KQSprite> hold(copy);
     item->setUserRef(nullptr);
     picture->restoreSavedScale(0);
-    picture->setVisible(false);
+    picture->setVisible(pictureShown);
     _busy = isSettling();
     copy->removeFromParent();
 }
@@ -137,13 +137,9 @@ void P031::dropCopyOnChild(KQLayer* item, KQSprite* picture, KQSprite* copy, int
     exchangeEquip(type);
     copy->stopActionByTag(kTagScale);
     copy->runAction(engine::Sequence::createWithTwoActions(
-        engine::FadeOut::create(kPutOnFadeSeconds), engine::CallFunc::create([this, item, picture, copy] {
-            engine::RefPtr<KQSprite> hold(copy);
-            item->setUserRef(nullptr);
-            picture->restoreSavedScale(0);
-            _busy = isSettling();
-            copy->removeFromParent();
-        })));
+        engine::FadeOut::create(kPutOnFadeSeconds),
+        // Worn now: the picture stays hidden.
+        engine::CallFunc::create([this, item, picture, copy] { landCopy(item, picture, copy, false); })));
 }
 
 void P031::flyCopyBack(KQLayer* item, KQSprite* picture, KQSprite* copy) {
@@ -153,14 +149,7 @@ void P031::flyCopyBack(KQLayer* item, KQSprite* picture, KQSprite* copy) {
         engine::Spawn::createWithTwoActions(
             engine::MoveTo::create(kBackSeconds, copy->getSavedPosition()),
             engine::ScaleTo::create(kBackSeconds, picture->getSavedScaleX(), picture->getSavedScaleY())),
-        engine::CallFunc::create([this, item, picture, copy] {
-            engine::RefPtr<KQSprite> hold(copy);
-            item->setUserRef(nullptr);
-            picture->restoreSavedScale(0);
-            picture->setVisible(true);
-            _busy = isSettling();
-            copy->removeFromParent();
-        })));
+        engine::CallFunc::create([this, item, picture, copy] { landCopy(item, picture, copy, true); })));
 }
 
 void P031::showLockMessage(KQLayer* item, KQSprite* picture) {

@@ -52,13 +52,13 @@ std::string itemName(int n) {
     return name;
 }
 
-std::string levelText(int level) {
+}  // namespace
+
+std::string P031::levelText(int level) {
     char text[256];
     std::snprintf(text, sizeof text, "%s%d", MessageTemplate::getText(kLevelCaption).c_str(), level);
     return text;
 }
-
-}  // namespace
 
 // ---- the item layers' children ----
 

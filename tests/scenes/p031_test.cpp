@@ -511,11 +511,15 @@ TEST_F(DressingRoom, APageFilledDuringAPutOnFadeShowsEveryItem) {
 // ---- the children ----
 
 // A swipe of 130 or more towards the front child swaps the children; 129, or the other way,
-// does nothing.
+// does nothing, and neither does a tap on the front child.
 TEST_F(DressingRoom, ASwipeOf130TowardsTheFrontChildSwapsTheChildren) {
     ASSERT_TRUE(enter());
     ASSERT_TRUE(settle());
     P031* r = room();
+    kqtest::tap(world(r->getFrontChef()) + Vec2(0, 160));
+    harness->advance(0.7);
+    EXPECT_EQ(r->getFrontNpc(), P031::kGirl);
+    EXPECT_FALSE(r->isBusy());
     struct Row {
         float dx;
         bool swaps;
