@@ -52,7 +52,10 @@ static PLoader s_loader(P031::kGameNumber, P031::createSceneNode, P031::asyncLoa
 
 P031::P031() = default;
 
-P031::~P031() = default;
+P031::~P031() {
+    // A bound picture and its hanger hold each other: let go, or both outlive the room.
+    for (KQLayer* item : _items) unbindFromHanger(item);
+}
 
 Node* P031::createSceneNode(void* data) {
     auto* scene = new P031();
@@ -246,8 +249,6 @@ void P031::onEnterTransitionDidFinish() {
     autoShowScroll(false);
     Common::sound.play(KQUtils::randomInt(2) ? "P031:boy_chloth" : "P031:girl_chloth");
 }
-
-void P031::onExit() { PBase::onExit(); }
 
 void P031::onSnapshotBefore() {
     PBase::onSnapshotBefore();

@@ -74,7 +74,6 @@ public:
     // The level caption and the experience bar of a plate.
     void updateNameState(KQSprite* plate);
     void onEnterTransitionDidFinish() override;
-    void onExit() override;
     void onSnapshotBefore() override;
     void onSnapshotAfter() override;
 
@@ -157,6 +156,8 @@ private:
     static KQSprite* lockOf(engine::Node* item);
     static engine::Label* lockTextOf(engine::Node* item);
     static KQSprite* lightOf(engine::Node* item);
+    // The picture (the hanger is its user object) and the lock stop following the hanger.
+    static void unbindFromHanger(engine::Node* item);
     // Whether every item layer of a parent holds the children the room uses.
     static bool itemsComplete(engine::Node* parent, int count, std::string& missing);
     // The end of a whole wardrobe's slide.

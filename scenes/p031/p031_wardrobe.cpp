@@ -89,6 +89,15 @@ bool P031::itemsComplete(Node* parent, int count, std::string& missing) {
     return true;
 }
 
+void P031::unbindFromHanger(Node* item) {
+    KQSprite* picture = pictureOf(item);
+    if (auto* hanger = dynamic_cast<KQSkeletonAnimation*>(picture->getUserRef())) {
+        hanger->removeBindNode(picture);
+        hanger->removeBindNode(lockOf(item));
+        picture->setUserRef(nullptr);
+    }
+}
+
 KQLayer* P031::frontWardrobe() const { return girlInFront() ? _girlWardrobe : _boyWardrobe; }
 
 int P031::wrapPage(int page) {
@@ -174,11 +183,7 @@ void P031::updateItemByIndex(KQLayer* pageLayer, int page) {
         }
         lightOf(item)->setVisible(checkIsNew(id, false));
 
-        if (auto* bound = dynamic_cast<KQSkeletonAnimation*>(picture->getUserRef())) {
-            bound->removeBindNode(picture);
-            bound->removeBindNode(lock);
-            picture->setUserRef(nullptr);
-        }
+        unbindFromHanger(item);
         picture->loadSpriteTexture(sourcePicture->getSpriteFileName(), false, true);
         picture->setScale(sourcePicture->getScaleX(), sourcePicture->getScaleY());
         picture->saveCurrentScale();

@@ -276,10 +276,15 @@ TEST_F(DressingRoom, AVisitFromEntryToTheWayHomeIsKeptForTheNextOne) {
     // The back button leads home through the loading screen.
     standInHomeWhereFree();
     ASSERT_NE(r->getBackButton(), nullptr);
+    engine::RefPtr<KQSprite> keptPicture(picture(P031::kHat));
     kqtest::tap(kqdesktop::touchPoint(r->getBackButton()));
     ASSERT_TRUE(h.runUntil([] { return findIn<Loading>(kqdesktop::playedScene()) != nullptr; }, 2, "the loading screen"));
     EXPECT_EQ(findIn<Loading>(kqdesktop::playedScene())->getGameNumber(), Loading::kHomeGameNumber);
     ASSERT_TRUE(h.runUntil([this] { return kqdesktop::sceneStands() && !room(); }, 10, "the way home"));
+    // The room is gone with all it held: nothing but this test holds one of its pictures.
+    h.step(2);
+    EXPECT_EQ(keptPicture->getReferenceCount(), 1u);
+    keptPicture = nullptr;
 
     // The next visit finds what this one stored: her outfit, her list, the worn clothes.
     ASSERT_TRUE(reenter());
