@@ -11,7 +11,7 @@
 #include "engine/action/action_composite.h"
 #include "engine/action/action_ease.h"
 #include "engine/action/action_instant.h"
-#include "engine/action/action_interval.h"
+#include "engine/action/action_property.h"
 #include "engine/base/log.h"
 #include "engine/event/touch.h"
 #include "engine/io/user_default.h"
@@ -113,11 +113,8 @@ bool P031::init() {
              !dynamic_cast<KQSprite*>(plate->getChildByName("expBar"))))
             missing = "levelLb or expBar of a plate";
     }
-    if (missing.empty()) {
-        itemsComplete(_showPage, kItemsPerPage, missing) && itemsComplete(_hidePage, kItemsPerPage, missing) &&
-            itemsComplete(_girlWardrobe, kPages * kItemsPerPage, missing) &&
-            itemsComplete(_boyWardrobe, kPages * kItemsPerPage, missing);
-    }
+    for (KQLayer* page : {_showPage, _hidePage}) findIncompleteItem(page, kItemsPerPage, missing);
+    for (KQLayer* wardrobe : {_girlWardrobe, _boyWardrobe}) findIncompleteItem(wardrobe, kPages * kItemsPerPage, missing);
     if (!missing.empty()) {
         engine::logf(engine::LogLevel::Warn, kTag, "%s: %s lacks %s", __func__, kLayoutFile, missing.c_str());
         return false;

@@ -158,8 +158,9 @@ private:
     static KQSprite* lightOf(engine::Node* item);
     // The picture (the hanger is its user object) and the lock stop following the hanger.
     static void unbindFromHanger(engine::Node* item);
-    // Whether every item layer of a parent holds the children the room uses.
-    static bool itemsComplete(engine::Node* parent, int count, std::string& missing);
+    // Names the first of count item layers of parent that lacks a child the room uses,
+    // unless missing names something already.
+    static void findIncompleteItem(engine::Node* parent, int count, std::string& missing);
     // The end of a whole wardrobe's slide.
     void finishShowScroll();
     bool isSettling() const;

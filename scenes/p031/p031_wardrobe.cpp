@@ -77,16 +77,16 @@ engine::Label* P031::lockTextOf(Node* item) {
 
 KQSprite* P031::lightOf(Node* item) { return dynamic_cast<KQSprite*>(item->getChildByName("light")); }
 
-bool P031::itemsComplete(Node* parent, int count, std::string& missing) {
+void P031::findIncompleteItem(Node* parent, int count, std::string& missing) {
+    if (!missing.empty() || !parent) return;
     for (int n = 1; n <= count; ++n) {
         Node* item = parent->getChildByName(itemName(n));
         if (!dynamic_cast<KQLayer*>(item) || !pictureOf(item) || !hangerOf(item) || !lockTextOf(item) ||
             !lightOf(item) || !hangerOf(item)->findBone(kBone)) {
             missing = parent->getName() + "/" + itemName(n) + " (or its itemThing, hanger, lock, Textlock, light)";
-            return false;
+            return;
         }
     }
-    return true;
 }
 
 void P031::unbindFromHanger(Node* item) {
