@@ -1,5 +1,6 @@
 // The scene base's next button in the upper right corner, with its particles and its
 // pulsing tip, and the praise pop-up.
+#include <cstdio>
 #include <string>
 
 #include "app/common/common.h"
