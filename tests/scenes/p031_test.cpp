@@ -20,6 +20,7 @@
 #include "desktop/script/scene_query.h"
 #include "engine/audio/sound_log.h"
 #include "engine/event/input.h"
+#include "engine/image/image.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
 #include "engine/nodes/label.h"
@@ -34,6 +35,7 @@
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_utils_capture.h"
 
 using engine::Input;
 using engine::Node;
@@ -577,4 +579,60 @@ TEST_F(DressingRoom, ALayoutWithoutTheRoomsNodesMakesNoScene) {
     engine::RefPtr<Node> scene(P031::createSceneNode(nullptr));
     EXPECT_EQ(scene.get(), nullptr);
     EXPECT_TRUE(log.contains("game/json/p031_cloth.json lacks touchArea")) << log.lines().size();
+}
+
+// ---- the camera ----
+
+namespace {
+
+// Opaque pixels within 8 of a colour in each channel.
+int pixelsOf(const engine::Image& image, int r, int g, int b) {
+    const uint8_t* p = image.getData();
+    int count = 0;
+    for (size_t i = 0; p && i + 3 < image.getDataLen(); i += 4)
+        if (p[i + 3] == 255 && std::abs(p[i] - r) <= 8 && std::abs(p[i + 1] - g) <= 8 && std::abs(p[i + 2] - b) <= 8)
+            ++count;
+    return count;
+}
+
+}  // namespace
+
+// The photo leaves out the buttons (camera, heads, back), which come back for the dialog;
+// the camera and the head buttons share one 500 ms debounce. At level 15 the camera button
+// stands clear of the app icon that the photo carries in its corner.
+TEST_F(DressingRoom, APhotoLeavesTheButtonsOutAndSharesTheirDebounce) {
+    seed("npcLevel", 15);
+    kqtest::HarnessOptions options;
+    options.gl = true;
+    harness = std::make_unique<SceneHarness>(options);
+    ASSERT_TRUE(harness->launch() && harness->runToHome() && harness->enterScene(kRoom) && room());
+    ASSERT_TRUE(settle());
+    P031* r = room();
+    KQLayerJson* layout = r->getSceneJson();
+    // The colours of the camera button, the boy's head button and the back button.
+    const int colours[][3] = {{180, 100, 220}, {90, 140, 230}, {230, 90, 70}};
+    const std::string live = std::string(KQ_BINARY_DIR) + "/p031_live.png";
+    ASSERT_TRUE(harness->screenshot(live));
+    engine::Image screen;
+    ASSERT_TRUE(screen.initWithImageFile(live, false));
+    for (const auto& c : colours) EXPECT_GT(pixelsOf(screen, c[0], c[1], c[2]), 100) << c[0];
+
+    // A head button, then the camera within 500 ms: the children swap, no photo is taken.
+    harness->tap("head_tobin");
+    harness->advance(0.2);
+    harness->tap("camera_btn");
+    EXPECT_EQ(KQUtils::getLastScreenShotImage(), nullptr);
+    ASSERT_TRUE(settle());
+    harness->tap("head_nela");
+    ASSERT_TRUE(settle());
+    ASSERT_EQ(r->getFrontNpc(), P031::kGirl);
+
+    harness->advance(0.6);
+    harness->tap("camera_btn");
+    engine::Image* photo = KQUtils::getLastScreenShotImage();
+    ASSERT_NE(photo, nullptr);
+    for (const auto& c : colours) EXPECT_EQ(pixelsOf(*photo, c[0], c[1], c[2]), 0) << c[0];
+    EXPECT_TRUE(layout->getSubLayer("btn")->isVisible());
+    EXPECT_TRUE(layout->getSubLayer("headLayer")->isVisible());
+    EXPECT_TRUE(r->getBackButton()->isVisible());
 }
