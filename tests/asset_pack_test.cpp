@@ -99,7 +99,7 @@ TEST_F(AssetPack, EveryFileLoadsWithoutALogLine) {
 
 // The names each user of a layout looks up, with the getter it uses.
 TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
-    enum class Getter { Node, Layer, Sprite, Skeleton, Label };
+    enum class Getter { Node, Layer, Sprite, Skeleton, Label, Particle };
     struct Row {
         const char* file;
         const char* name;
@@ -147,10 +147,73 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/p031_cloth.json", "lock", Getter::Sprite},
         {"game/json/p031_cloth.json", "Textlock", Getter::Label},
         {"game/json/p031_cloth.json", "light", Getter::Sprite},
+        // The home scene: its landscape, start page, entries, paths and interface layer.
+        {"game/json/p051_scene.json", "sceneBg", Getter::Layer},
+        {"game/json/p051_scene.json", "layer01", Getter::Layer},
+        {"game/json/p051_scene.json", "tings", Getter::Layer},
+        {"game/json/p051_scene.json", "cloudLayerFar", Getter::Layer},
+        {"game/json/p051_scene.json", "chefLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "npcFrontNode", Getter::Node},
+        {"game/json/p051_scene.json", "npcBackNode", Getter::Node},
+        {"game/json/p051_scene.json", "homePageLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "hpBg", Getter::Node},
+        {"game/json/p051_scene.json", "grandBgUp", Getter::Node},
+        {"game/json/p051_scene.json", "grandBg", Getter::Node},
+        {"game/json/p051_scene.json", "balloonSke", Getter::Skeleton},
+        {"game/json/p051_scene.json", "girlBeginPos", Getter::Node},
+        {"game/json/p051_scene.json", "boyBeginPos", Getter::Node},
+        {"game/json/p051_scene.json", "girlEndPos", Getter::Node},
+        {"game/json/p051_scene.json", "boyEndPos", Getter::Node},
+        {"game/json/p051_scene.json", "infoLayer", Getter::Node},
+        {"game/json/p051_scene.json", "uiLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "headIcon", Getter::Skeleton},
+        {"game/json/p051_scene.json", "hParNode", Getter::Node},
+        {"game/json/p051_scene.json", "giftBtnLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "giftIcon", Getter::Skeleton},
+        {"game/json/p051_scene.json", "gParNode", Getter::Node},
+        {"game/json/p051_scene.json", "windmillSmall01", Getter::Sprite},
+        {"game/json/p051_scene.json", "windmillSmall02", Getter::Sprite},
+        {"game/json/p051_scene.json", "windmillSmall03", Getter::Sprite},
+        {"game/json/p051_scene.json", "musichouse", Getter::Skeleton},
+        {"game/json/p051_scene.json", "gopherGame", Getter::Skeleton},
+        {"game/json/p051_scene.json", "monkeyGame", Getter::Skeleton},
+        {"game/json/p051_scene.json", "treehole", Getter::Skeleton},
+        {"game/json/p051_scene.json", "anoleGame", Getter::Skeleton},
+        {"game/json/p051_scene.json", "clothHouse", Getter::Skeleton},
+        {"game/json/p051_scene.json", "path01", Getter::Layer},
+        {"game/json/p051_scene.json", "path05", Getter::Layer},
+        // The home tool bar's information dialog.
+        {"game/json/infoDialog.json", "contact_us", Getter::Node},
+        {"game/json/infoDialog.json", "like_us", Getter::Node},
+        {"game/json/infoDialog.json", "rate_us", Getter::Node},
+        {"game/json/infoDialog.json", "close", Getter::Node},
+        {"game/json/infoDialog.json", "text_limited", Getter::Layer},
         // The harness's board.
         {"harness/board.json", "button_a", Getter::Sprite},
         {"harness/board.json", "panel", Getter::Layer},
         {"harness/board.json", "kid", Getter::Skeleton},
+        // The sky mirror: the fairy and her markers, the obstacles, the scenery, the figures.
+        {"game/json/p008_skymirror.json", "npcAni", Getter::Skeleton},
+        {"game/json/p008_skymirror.json", "starArea", Getter::Layer},
+        {"game/json/p008_skymirror.json", "beginPos", Getter::Node},
+        {"game/json/p008_skymirror.json", "touchNpcLayer", Getter::Layer},
+        {"game/json/p008_skymirror.json", "fairy", Getter::Particle},
+        {"game/json/p008_skymirror.json", "noviceStar", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "warning", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "starLayer", Getter::Layer},
+        {"game/json/p008_skymirror.json", "obstaclearea1", Getter::Layer},
+        {"game/json/p008_skymirror.json", "obstaclearea4", Getter::Layer},
+        {"game/json/p008_skymirror.json", "bg01", Getter::Layer},
+        {"game/json/p008_skymirror.json", "bg02", Getter::Layer},
+        {"game/json/p008_skymirror.json", "bg01_back_1", Getter::Layer},
+        {"game/json/p008_skymirror.json", "cloud02N", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "cloud02S", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "things01", Getter::Skeleton},
+        {"game/json/p008_skymirror.json", "things02", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "things07", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "starLove", Getter::Layer},
+        {"game/json/p008_skymirror.json", "starStar", Getter::Layer},
+        {"game/json/p008_skymirror.json", "progressBar_pos", Getter::Node},
     };
     for (const Row& row : rows) {
         KQLayerJson* layout = KQLayerJson::create(row.file);
@@ -163,6 +226,7 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
             case Getter::Sprite: found = layout->getSubSprite(row.name); break;
             case Getter::Skeleton: found = layout->getSubSkeleton(row.name); break;
             case Getter::Label: found = layout->getSubLabel(row.name); break;
+            case Getter::Particle: found = layout->getSubParticle(row.name); break;
         }
         EXPECT_NE(found, nullptr) << row.file << " " << row.name;
     }
@@ -244,4 +308,82 @@ TEST_F(AssetPack, TheMainCharactersCarryEveryOutfitAndAnimation) {
             durations.push_back(animation->getDuration());
         }
     }
+}
+
+// The home layout: a landscape wider and higher than the screen at the scene's scale by
+// more than the full bands, the animations, slots and bones its scene plays, and walk paths
+// of two or more points, each with a change and a rest point.
+TEST_F(AssetPack, TheHomeLayoutHoldsWhatItsSceneLooksUp) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p051_scene.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    const Size bg = layout->getSubLayer("sceneBg")->getContentSize();
+    EXPECT_GT(bg.width * 0.4f - 1363, 512);
+    EXPECT_GT(bg.height * 0.4f - 768, 100);
+    const struct {
+        const char* node;
+        std::vector<const char*> animations;
+    } skeletons[] = {
+        {"balloonSke", {"aniIn", "aniIdle", "aniTouch"}},
+        {"headIcon", {"aniIdle"}},
+        {"giftIcon", {"aniIdle"}},
+        {"musichouse", {"aniClick"}},
+        {"treehole", {"aniClick"}},
+        {"clothHouse", {"aniClick"}},
+        {"gopherGame", {"aniIdle01", "aniIdle02", "aniClick"}},
+        {"monkeyGame", {"aniIdle", "aniEat", "aniClick"}},
+        {"anoleGame", {"aniIdle01", "aniIdle02", "aniEat", "aniClick"}},
+    };
+    for (const auto& s : skeletons) {
+        KQSkeletonAnimation* skeleton = layout->getSubSkeleton(s.node);
+        ASSERT_NE(skeleton, nullptr) << s.node;
+        for (const char* name : s.animations) EXPECT_NE(skeleton->getAnimation(name), nullptr) << s.node << " " << name;
+    }
+    EXPECT_NE(layout->getSubSkeleton("balloonSke")->getSkeleton()->findSlot("box"), nullptr);
+    EXPECT_NE(layout->getSubSkeleton("headIcon")->getSkeleton()->findBone("tb1"), nullptr);
+    EXPECT_NE(layout->getSubSkeleton("giftIcon")->getSkeleton()->findBone("tb1"), nullptr);
+    for (int p = 1; p <= 5; ++p) {
+        const std::string name = "path0" + std::to_string(p);
+        Node* path = layout->getSubNode(name);
+        ASSERT_NE(path, nullptr) << name;
+        EXPECT_GE(path->getChildrenCount(), 2u) << name;
+        EXPECT_NE(path->getChildByName("nP_sp"), nullptr) << name;
+        EXPECT_NE(path->getChildByName("np_rest"), nullptr) << name;
+    }
+    // The pair layer shares its parent with both z markers.
+    Node* pair = layout->getSubNode("chefLayer");
+    EXPECT_EQ(layout->getSubNode("npcFrontNode")->getParent(), pair->getParent());
+    EXPECT_EQ(layout->getSubNode("npcBackNode")->getParent(), pair->getParent());
+}
+
+// The animations each scene plays on the skeletons of its pack, and the children it looks
+// up under a laid-out parent rather than by name.
+TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
+    const std::pair<const char*, const char*> animations[] = {
+        {"game/skeleton/p008_skymirror/fairy", "aniIdle"},
+        {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy1"},
+        {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy2"},
+        {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy3"},
+        {"game/skeleton/p008_skymirror/things01", "aniIdle"},
+    };
+    for (const auto& [file, name] : animations) {
+        KQSkeletonAnimation* node = KQSkeletonAnimation::createWithFile(file, 1);
+        ASSERT_NE(node, nullptr) << file;
+        held.emplace_back(node);
+        EXPECT_NE(node->getAnimation(name), nullptr) << file << " " << name;
+    }
+    const std::pair<const char*, const char*> children[] = {
+        {"bg01", "bg01_back"}, {"bg01", "bg01_back_1"}, {"bg02", "bg02_back"}, {"bg02", "bg02_back_0"},
+        {"bg01", "bg_mid1"},   {"bg01", "bg_mid4"},     {"bg02", "bg_mid1"},   {"bg02", "bg_mid4"},
+    };
+    KQLayerJson* sky = KQLayerJson::create("game/json/p008_skymirror.json");
+    ASSERT_NE(sky, nullptr);
+    held.emplace_back(sky);
+    for (const auto& [parent, child] : children)
+        EXPECT_NE(sky->getSubLayer(parent)->getChildByName(child), nullptr) << parent << "/" << child;
+    // The progress bar's star carries the node where caught stars land.
+    KQLayerJson* bar = KQLayerJson::create("game/json/ProgressDefault.json");
+    ASSERT_NE(bar, nullptr);
+    held.emplace_back(bar);
+    EXPECT_NE(bar->getSubLayer("starNode")->getChildByName("pos"), nullptr);
 }
