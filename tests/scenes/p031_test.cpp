@@ -282,7 +282,8 @@ TEST_F(DressingRoom, AVisitFromEntryToTheWayHomeIsKeptForTheNextOne) {
     kqtest::tap(kqdesktop::touchPoint(r->getBackButton()));
     ASSERT_TRUE(h.runUntil([] { return findIn<Loading>(kqdesktop::playedScene()) != nullptr; }, 2, "the loading screen"));
     EXPECT_EQ(findIn<Loading>(kqdesktop::playedScene())->getGameNumber(), Loading::kHomeGameNumber);
-    ASSERT_TRUE(h.runUntil([this] { return kqdesktop::sceneStands() && !room(); }, 10, "the way home"));
+    ASSERT_TRUE(h.runUntil([this] { return kqdesktop::sceneStands() && !room(); }, SceneHarness::kSceneBoundSeconds,
+                           "the way home"));
     // The room is gone with all it held: nothing but this test holds one of its pictures.
     h.step(2);
     EXPECT_EQ(keptPicture->getReferenceCount(), 1u);
