@@ -119,6 +119,34 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
         {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
         {"game/json/colouring.json", "flower", Getter::Sprite},
+        // The dressing room: places, plates, buttons, the carousel and an item's children.
+        {"game/json/p031_cloth.json", "leftFrontPos", Getter::Node},
+        {"game/json/p031_cloth.json", "rightBackPos", Getter::Node},
+        {"game/json/p031_cloth.json", "rightFrontPos", Getter::Node},
+        {"game/json/p031_cloth.json", "leftBackPos", Getter::Node},
+        {"game/json/p031_cloth.json", "stagenela", Getter::Sprite},
+        {"game/json/p031_cloth.json", "stagetoibn", Getter::Sprite},
+        {"game/json/p031_cloth.json", "levelLb", Getter::Label},
+        {"game/json/p031_cloth.json", "expBar", Getter::Sprite},
+        {"game/json/p031_cloth.json", "btn", Getter::Layer},
+        {"game/json/p031_cloth.json", "leftSp", Getter::Sprite},
+        {"game/json/p031_cloth.json", "rightSp", Getter::Sprite},
+        {"game/json/p031_cloth.json", "camera_btn", Getter::Sprite},
+        {"game/json/p031_cloth.json", "headLayer", Getter::Layer},
+        {"game/json/p031_cloth.json", "head_tobin", Getter::Sprite},
+        {"game/json/p031_cloth.json", "head_nela", Getter::Sprite},
+        {"game/json/p031_cloth.json", "headNew", Getter::Sprite},
+        {"game/json/p031_cloth.json", "touchArea", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScroll", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollShow", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollHide", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollgirl", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollboy", Getter::Layer},
+        {"game/json/p031_cloth.json", "itemThing", Getter::Sprite},
+        {"game/json/p031_cloth.json", "hanger", Getter::Skeleton},
+        {"game/json/p031_cloth.json", "lock", Getter::Sprite},
+        {"game/json/p031_cloth.json", "Textlock", Getter::Label},
+        {"game/json/p031_cloth.json", "light", Getter::Sprite},
         // The home scene: its landscape, start page, entries, paths and interface layer.
         {"game/json/p051_scene.json", "sceneBg", Getter::Layer},
         {"game/json/p051_scene.json", "layer01", Getter::Layer},
@@ -206,6 +234,23 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
     KQLayerJson* loading = KQLayerJson::create("game/json/loading2.json");
     held.emplace_back(loading);
     EXPECT_NE(loading->getSubLayer("things")->getChildByName("ani_loading"), nullptr);
+    // The dressing room's wardrobes hold all 36 items, each hanger with its bone and swings.
+    KQLayerJson* room = KQLayerJson::create("game/json/p031_cloth.json");
+    held.emplace_back(room);
+    for (const char* wardrobe : {"clothScrollgirl", "clothScrollboy"}) {
+        for (int id = 1; id <= 36; ++id) {
+            char name[16];
+            std::snprintf(name, sizeof name, "item%02d", id);
+            Node* item = room->getSubLayer(wardrobe)->getChildByName(name);
+            ASSERT_NE(item, nullptr) << wardrobe << " " << name;
+            EXPECT_NE(dynamic_cast<KQSprite*>(item->getChildByName("itemThing")), nullptr) << wardrobe << " " << name;
+            auto* hanger = dynamic_cast<KQSkeletonAnimation*>(item->getChildByName("hanger"));
+            ASSERT_NE(hanger, nullptr) << wardrobe << " " << name;
+            EXPECT_NE(hanger->findBone("guadian"), nullptr);
+            for (const char* swing : {"aniTurn", "aniActionL03", "aniActionR03"})
+                EXPECT_NE(hanger->getAnimation(swing), nullptr) << swing;
+        }
+    }
     for (const char* file : {"game/json/loading1.json", "game/json/loading2.json", "game/json/loading3.json"}) {
         KQLayerJson* layout = KQLayerJson::create(file);
         held.emplace_back(layout);
