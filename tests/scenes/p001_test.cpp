@@ -14,6 +14,7 @@
 #include "app/config/config_records.h"
 #include "desktop/script/scene_query.h"
 #include "engine/audio/sound_log.h"
+#include "engine/event/input.h"
 #include "engine/scene/scene.h"
 #include "scenes/p001/p001.h"
 #include "support/gestures.h"
@@ -238,13 +239,27 @@ TEST_F(TeaParty, ThePraiseFreezesTheStepAndAThingHeldAcrossItReturnsHome) {
     EXPECT_EQ(scene->getStep(), P001::kCloth);
     ASSERT_TRUE(h.runUntil([&] { return layerReady(P001::kPlates); }, 8, "the plates"));
 
-    // A plate lifted, then the praise and the swap: dropped on a cup place it goes home.
-    spreadCloth(2);  // refused: the chooser is gone with its step
+    // The chooser stays off with its step, even if asked.
+    spreadCloth(2);
     EXPECT_EQ(scene->getCurrentCloth()->getName(), "tablecloth01");
+
+    // A plate lifted, then the praise and the swap to the cups while it is held: dropped on
+    // a cup place it goes home and fills nothing.
     Node* plate = node("plateLayer/plate01_3");
-    kqtest::drag(centre(plate), centre(place("plateLayer%d", 1)) - kPlateOffset, 12);
+    const Vec2 from = centre(plate);
+    engine::Input::touchBegan(0, from);
+    kqtest::step();
+    engine::Input::touchMoved(0, from + Vec2(10, 0));
+    kqtest::step();
+    scene->onNextButtonClick();
+    ASSERT_TRUE(h.runUntil([&] { return layerReady(P001::kCups); }, 8, "the cups"));
+    engine::Input::touchMoved(0, centre(place("teacuplayer%d", 1)) - kPlateOffset);
+    kqtest::step();
+    engine::Input::touchEnded(0, centre(place("teacuplayer%d", 1)) - kPlateOffset);
     h.advance(0.5);
-    EXPECT_EQ(scene->getFilledTargets(), 1);
+    EXPECT_EQ(scene->getFilledTargets(), 0);
+    EXPECT_EQ(place("teacuplayer%d", 1)->getChildByName(P001::kPlaced), nullptr);
+    EXPECT_TRUE(node("plateLayer/plate01_3")->isVisible());
 }
 
 TEST_F(TeaParty, ADropFillsTheFirstPlaceItTouchesAndAReplacementIsNotCounted) {

@@ -59,8 +59,9 @@ def img(name):
 def layout():
     lay = Layout("p001_teaparty")
     root = lay.root
-    lay.layer(root, "bg01", image=img("bg01"), size=(1363, 768))
-    lay.layer(root, "bg02", image=img("bg02"), size=(1363, 768), visible=False)
+    for name, visible in (("bg01", True), ("bg02", False)):
+        bg = lay.layer(root, name, size=(1363, 768), visible=visible)
+        lay.sprite(bg, name + "_picture", img(name), pos=(681.5, 384), scale=(4, 4))
     common = lay.node(root, "common _node", pos=COMMON)
     lay.node(root, "radioNode", pos=(1120, 40))
     lay.node(root, "tissueboxNode", pos=(560, 40))
