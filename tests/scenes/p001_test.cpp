@@ -262,6 +262,21 @@ TEST_F(TeaParty, ThePraiseFreezesTheStepAndAThingHeldAcrossItReturnsHome) {
     EXPECT_TRUE(node("plateLayer/plate01_3")->isVisible());
 }
 
+TEST_F(TeaParty, ACloseSpreadBeforeNextLeavesTheChooserOff) {
+    spreadCloth(1);
+    ASSERT_TRUE(nextShown());
+    // A second cloth, and next at once: its glow ends during the praise.
+    kqtest::drag(centre(node("tableclothBoard/tablecloth06")), centre(node("circle_table")), 12);
+    scene->onNextButtonClick();
+    h.advance(1.5);
+    EXPECT_EQ(scene->getCurrentCloth()->getName(), "tablecloth06");
+    EXPECT_EQ(scene->getClothIndex(), 5);
+    KQBase* board = KQBase::convertToKQBase(node("tableclothBoard"));
+    EXPECT_FALSE(board->isEnabled());
+    // The first cloth, replaced, is back in the chooser at its saved opacity.
+    EXPECT_EQ(node("tableclothBoard/tablecloth01")->getOpacity(), 255);
+}
+
 TEST_F(TeaParty, ADropFillsTheFirstPlaceItTouchesAndAReplacementIsNotCounted) {
     spreadCloth(3);
     ASSERT_NO_FATAL_FAILURE(next());
