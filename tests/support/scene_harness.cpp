@@ -18,6 +18,7 @@
 #include "engine/audio/sound_log.h"
 #include "engine/base/random.h"
 #include "engine/event/input.h"
+#include "engine/image/texture_cache.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
 #include "engine/render/gl_context.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
 #include "support/gestures.h"
+#include "toolkit/preload/kq_layer_json_preload.h"
 
 using engine::Director;
 using engine::Input;
@@ -84,8 +86,15 @@ bool SceneHarness::enterScene(int number, double boundSeconds) {
     if (!runUntil([] { return kqdesktop::sceneStands(); }, boundSeconds, "the scene change before"))
         return false;
     Loading::gotoScene(number, nullptr);
-    return runUntil([] { return kqdesktop::sceneStands(); }, boundSeconds,
-                    "scene " + std::to_string(number) + " to run");
+    // The engine clock runs far ahead of the preloader's threads here: each frame waits for
+    // their work, so the loading screen meets its files as a device would, not its watchdog.
+    return runUntil(
+        [] {
+            KQLayerJsonPreload::getInstance()->waitForWorkersIdle();
+            engine::TextureCache::getInstance()->waitForLoaderIdle();
+            return kqdesktop::sceneStands();
+        },
+        boundSeconds, "scene " + std::to_string(number) + " to run");
 }
 
 // ---- nodes ----
