@@ -38,7 +38,10 @@ constexpr int kPlayFrames = 600;  // 10 s
 constexpr int kWidth = 1363, kHeight = 768;
 
 // Play by scene number; the default drags across the screen and waits.
-const std::map<int, const char*> kPlayScripts = {};
+const std::map<int, const char*> kPlayScripts = {
+    // The tree hole: the light comes on after the intro; every drag step redraws the darkness.
+    {8, "wait 3.5\ndrag 300,300 to 1000,400 60\ndrag 1000,400 to 500,600 60\nwait 3\n"},
+};
 const char* kDefaultPlay =
     "drag 300,300 to 1000,400 30\nwait 1\ndrag 1000,500 to 300,200 30\nwait 1\ndrag 680,150 to 680,600 60\nwait 5\n";
 
