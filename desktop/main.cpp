@@ -18,10 +18,12 @@
 #include "engine/audio/sound_log.h"
 #include "engine/engine.h"
 #include "engine/host/desktop_host.h"
+#include "engine/image/texture_cache.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/application.h"
 #include "desktop/script/screen_shot.h"
 #include "desktop/script/stand_in_scenes.h"
+#include "toolkit/preload/kq_layer_json_preload.h"
 
 using namespace engine;
 using kqdesktop::ScriptPlayer;
@@ -121,6 +123,12 @@ int main(int argc, char** argv) {
                         kqdesktop::describeTree().c_str());
             status = 1;
             break;
+        }
+        // Headless frames outrun the preloader's threads: while a scene loads, each frame
+        // waits for their work, so the loading screen meets its files and not its watchdog.
+        if (Loading::isSceneChangeUnderWay()) {
+            KQLayerJsonPreload::getInstance()->waitForWorkersIdle();
+            engine::TextureCache::getInstance()->waitForLoaderIdle();
         }
         director->step(kFrame);
         for (; nextShot < options.shots.size() && options.shots[nextShot].time <= now + 1e-9; ++nextShot) {
