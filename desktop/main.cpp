@@ -11,6 +11,7 @@
 #include "app/loading/loading.h"
 #include "app/loading/p_loader.h"
 #include "desktop/script/device_host.h"
+#include "desktop/script/frame_step.h"
 #include "desktop/script/runner_options.h"
 #include "desktop/script/scene_query.h"
 #include "desktop/script/script.h"
@@ -18,12 +19,10 @@
 #include "engine/audio/sound_log.h"
 #include "engine/engine.h"
 #include "engine/host/desktop_host.h"
-#include "engine/image/texture_cache.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/application.h"
 #include "desktop/script/screen_shot.h"
 #include "desktop/script/stand_in_scenes.h"
-#include "toolkit/preload/kq_layer_json_preload.h"
 
 using namespace engine;
 using kqdesktop::ScriptPlayer;
@@ -81,6 +80,7 @@ int main(int argc, char** argv) {
     kqdesktop::installStandInScenes();
     if (options.scene >= 0 && !PLoader::getLoader(options.scene))
         return refuse("no scene registered under " + std::to_string(options.scene));
+    if (options.seeded) engine::DateSource::setEpoch(kqdesktop::kSeededEpoch);
     kq_app_init();
     Application* app = Application::getInstance();
     if (!app || !app->run()) {
@@ -124,13 +124,7 @@ int main(int argc, char** argv) {
             status = 1;
             break;
         }
-        // Headless frames outrun the preloader's threads: while a scene loads, each frame
-        // waits for their work, so the loading screen meets its files and not its watchdog.
-        if (Loading::isSceneChangeUnderWay()) {
-            KQLayerJsonPreload::getInstance()->waitForWorkersIdle();
-            engine::TextureCache::getInstance()->waitForLoaderIdle();
-        }
-        director->step(kFrame);
+        kqdesktop::stepFrame(kFrame);
         for (; nextShot < options.shots.size() && options.shots[nextShot].time <= now + 1e-9; ++nextShot) {
             const kqdesktop::Shot& shot = options.shots[nextShot];
             std::string why;

@@ -12,13 +12,14 @@
 #include "app/loading/loading.h"
 #include "app/state/game_save_data.h"
 #include "desktop/script/device_host.h"
+#include "desktop/script/frame_step.h"
 #include "desktop/script/scene_query.h"
 #include "desktop/script/screen_shot.h"
 #include "desktop/script/script_player.h"
 #include "engine/audio/sound_log.h"
+#include "engine/base/clock.h"
 #include "engine/base/random.h"
 #include "engine/event/input.h"
-#include "engine/image/texture_cache.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/user_default.h"
 #include "engine/render/gl_context.h"
@@ -26,7 +27,6 @@
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
 #include "support/gestures.h"
-#include "toolkit/preload/kq_layer_json_preload.h"
 
 using engine::Director;
 using engine::Input;
@@ -43,7 +43,9 @@ int framesFor(double seconds) { return static_cast<int>(std::lround(seconds * 60
 
 }  // namespace
 
-SceneHarness::SceneHarness(const HarnessOptions& options) : _options(options) {}
+SceneHarness::SceneHarness(const HarnessOptions& options) : _options(options) {
+    engine::DateSource::setEpoch(_options.epoch);
+}
 
 bool SceneHarness::launch() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -86,15 +88,8 @@ bool SceneHarness::enterScene(int number, double boundSeconds) {
     if (!runUntil([] { return kqdesktop::sceneStands(); }, boundSeconds, "the scene change before"))
         return false;
     Loading::gotoScene(number, nullptr);
-    // The engine clock runs far ahead of the preloader's threads here: each frame waits for
-    // their work, so the loading screen meets its files as a device would, not its watchdog.
-    return runUntil(
-        [] {
-            KQLayerJsonPreload::getInstance()->waitForWorkersIdle();
-            engine::TextureCache::getInstance()->waitForLoaderIdle();
-            return kqdesktop::sceneStands();
-        },
-        boundSeconds, "scene " + std::to_string(number) + " to run");
+    return runUntil([] { return kqdesktop::sceneStands(); }, boundSeconds,
+                    "scene " + std::to_string(number) + " to run");
 }
 
 // ---- nodes ----
@@ -154,7 +149,9 @@ void SceneHarness::key(int code) { kqtest::keyPress(code); }
 
 // ---- time ----
 
-void SceneHarness::step(int frames) { kqtest::step(frames, kFrame); }
+void SceneHarness::step(int frames) {
+    for (int i = 0; i < frames; ++i) kqdesktop::stepFrame(kFrame);
+}
 
 double SceneHarness::seconds() const {
     return static_cast<double>(Director::getInstance()->getTotalFrames() - _startFrame) * static_cast<double>(kFrame);
