@@ -394,6 +394,8 @@ TEST_F(TreeHole, AnimalsReactOnlyFromIdleAndStopWhenTheLightLeaves) {
     for (KQSkeletonAnimation* animal : s->getChosenAnimals()) {
         if (P006::IsFlyingAnimal(animal) || animal->getTag() == 10) continue;
         P006::SAnimalData* data = P006::dataOf(animal);
+        // One the spot found at its rest may be past its look already.
+        if (data->reacting) continue;
         ASSERT_TRUE(lightUntilItReacts(animal));
         EXPECT_EQ(current(animal), "aniLook");
         // Routines that end in an endless idle: leaving the light ends the reaction there.
