@@ -87,6 +87,7 @@ void P009::initData() {
     // Every cloud lives in this layer, above the balloons.
     _cloudLayer = engine::Node::create();
     _cloudLayer->setName("cloudLayer");
+    _takenMark = engine::Node::create();
     getSceneJson()->addChild(_cloudLayer, kCloudLayerZ);
     initSky();
     _iconTip->setVisible(false);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/base/ref.h"
 #include "engine/math/vec.h"
 #include "play/base/p_base.h"
 #include "play/utils/versus.h"
@@ -245,4 +246,6 @@ private:
     KQSkeletonAnimation* _machineFinger = nullptr;
     KQSkeletonAnimation* _hintFinger = nullptr;
     KQSkeletonAnimation* _tutorialCloud = nullptr;
+    // The user object of a cloud the computer has taken (a mark that holds nothing back).
+    engine::RefPtr<engine::Node> _takenMark;
 };

@@ -47,7 +47,7 @@ void P009::updateMachine(float) {
     KQSkeletonAnimation* cloud = getRightCloudObject();
     if (!cloud) return;
     _machineBusy = true;
-    cloud->setUserRef(cloud);
+    cloud->setUserRef(_takenMark.get());
     cloud->setEnabled(false, true);
     KQSkeletonAnimation* finger = _machineFinger;
     finger->stopAllActions();

@@ -21,14 +21,15 @@ Layout (1363 x 768, the design size; the scene base centres it in the window):
 
 Clouds "game/skeleton/p009_cloudcatch/cloud01" to "cloud10" (kind 0 to 9): each its own
 colour and kind + 1 dots, with one eye on the side it faces ("aniIdle", "aniClick",
-"aniSuction", which shrinks it into the horn). "fonts/praise.ttf", the floating score's
-font, comes with the lizard hunt's module.
+"aniSuction", which shrinks it into the horn). The floating score's font "fonts/praise.ttf"
+is the lizard hunt's too: whichever module runs first writes it.
 """
 from assets import _particle as particle
 from assets import _shapes as shapes
 from assets._layout import Layout
 from assets._skeleton import Skeleton
 from assets.common import finger_picture
+from assets.presets import number_font
 
 LAYOUT = "game/json/p009_cloudcatch.json"
 IMAGES = "game/p009_cloudcatch"
@@ -288,4 +289,6 @@ def generate(pack):
                                                          count=40, speed=120.0, size=40.0))
     pack.plist("particles/star02.plist", particle.burst("spark.png", (1.0, 0.9, 0.3, 1.0), duration=0.3,
                                                         count=24, speed=260.0, size=20.0))
+    if "fonts/praise.ttf" not in pack.written:
+        pack.write("fonts/praise.ttf", number_font())
     pack.json(LAYOUT, layout())
