@@ -38,7 +38,12 @@ constexpr int kPlayFrames = 600;  // 10 s
 constexpr int kWidth = 1363, kHeight = 768;
 
 // Play by scene number; the default drags across the screen and waits.
-const std::map<int, const char*> kPlayScripts = {};
+const std::map<int, const char*> kPlayScripts = {
+    // The cloud catch: past the rising balloons, a pick for two players (or, on the first
+    // visit, the tutorial's cloud), then clouds dragged towards both balloons.
+    {11, "wait 6.5\ntap pvp\nwait 1\ndrag 681,530 to 300,190 20\nwait 0.5\ndrag 500,500 to 1063,190 20\n"
+         "wait 0.5\ndrag 900,600 to 300,190 20\n"},
+};
 const char* kDefaultPlay =
     "drag 300,300 to 1000,400 30\nwait 1\ndrag 1000,500 to 300,200 30\nwait 1\ndrag 680,150 to 680,600 60\nwait 5\n";
 

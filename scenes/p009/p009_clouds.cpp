@@ -331,15 +331,17 @@ void P009::onCloudTouchEnded(engine::Node* node, KQTouchEvent* event) {
         return _tutorial ? backToRest(cloud) : sendBack(cloud);
     }
     if (near(_player2.area, touch)) {
-        // Against the computer, and in the tutorial, balloon 2 takes nothing from a child.
-        if (_mode == kModePvp && !_tutorial) {
-            if (kind == _wish2) return deliver(1, cloud);
+        // Against the computer (and so in the tutorial) balloon 2 takes nothing from a child.
+        if (_tutorial) return backToRest(cloud);
+        if (kind == _wish2) {
+            if (_mode == kModePvp) return deliver(1, cloud);
+            cloud->setLocalZOrder(kCloudZ);
+        } else if (_mode == kModePvp) {
             playRider(1, "aniUnhappy");
             Common::sound.play("P009:016");
             playWrong(1, worldOf(cloud));
         }
-        cloud->setLocalZOrder(kCloudZ);
-        return _tutorial ? backToRest(cloud) : sendBack(cloud);
+        return sendBack(cloud);
     }
     cloud->setLocalZOrder(kCloudZ);
     if (_tutorial) return backToRest(cloud);

@@ -21,6 +21,7 @@
 #include "engine/base/ref.h"
 #include "engine/base/random.h"
 #include "engine/event/input.h"
+#include "engine/io/file_utils.h"
 #include "engine/nodes/label.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
@@ -622,6 +623,30 @@ TEST_F(CloudCatchTest, TheSkyWrapsItsTwoCopiesAndTheBigBalloonStopsAfterTwentySi
         EXPECT_NEAR(p->getBigBalloonScale(), expected, 1e-4) << delivery;
         EXPECT_FLOAT_EQ(envelope->scaleX, p->getBigBalloonScale()) << delivery;
     }
+}
+
+TEST_F(CloudCatchTest, ALayoutWithoutItsNodesLeavesTheSceneIdleWithALogLine) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), kqtest::fixture("scenes/p009") + "/");
+    files->setSearchPaths(paths);
+    kqtest::LogCapture log;
+    ASSERT_TRUE(h.enterScene(kScene));
+    P009* p = runningCloudCatch();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(log.contains("P009::initData: no node ani_boat", "KQUtils"));
+    // Nothing rises or spawns, a touch does nothing, and the back key still leads home.
+    engine::Node* balloons = p->getSceneJson()->getSubNode("layer_ballon");
+    const Vec2 at = balloons->getPosition();
+    h.advance(8);
+    h.tapAt(Vec2(681, 500));
+    h.advance(1);
+    EXPECT_EQ(balloons->getPosition(), at);
+    EXPECT_EQ(p->getCloudLayer(), nullptr);
+    EXPECT_EQ(p->getTimeLeft(), 60);
+    h.key(6);
+    EXPECT_TRUE(h.runUntil([&] { return h.sceneNumber() == 20 || log.contains("no scene registered for game 20"); },
+                           10, "the way home"));
 }
 
 // ---- rules ----

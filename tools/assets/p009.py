@@ -245,7 +245,7 @@ def layout():
         sign = lay.sprite(winners, "winer%02d" % n, IMAGES + "/winer.png", pos=(x, y + 300))
         lay.particle(sign, "Particle", IMAGES + "/winer.plist", pos=(60, 35))
 
-    panel = lay.layer(lay.root, "layer_select", pos=(W / 2, H / 2))
+    panel = lay.layer(lay.root, "layer_select", pos=(W / 2, H / 2), visible=False)
     lay.sprite(panel, "frame_back", IMAGES + "/frame_back.png")
     for name, y in (("pve", 60), ("pvp", -80)):
         button = lay.button(panel, name, IMAGES + "/button_%s.png" % name, pos=(0, y), size=(360, 100))
