@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "app/common/common.h"
-#include "app/config/message_template.h"
 #include "app/host/kq_host_text.h"
 #include "app/state/game_save_data.h"
 #include "engine/action/action_ease.h"
@@ -19,7 +18,6 @@
 #include "engine/skeleton/animation.h"
 #include "play/utils/interaction.h"
 #include "play/utils/rh_ani_types.h"
-#include "toolkit/button/kq_button.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/preload/kq_layer_json_preload.h"
@@ -111,9 +109,9 @@ bool P009::findNodes() {
     _timeBack = need(json->getSubNode("time_back"), "time_back");
     if (_timeBack) _timeLabel = need(dynamic_cast<engine::Label*>(_timeBack->getChildByName("time")), "time");
     _select = need(json->getSubLayer("layer_select"), "layer_select");
-    if (_select) need(_select->getChildByName("frame_back"), "frame_back");
-    need(json->getSubButton("pve"), "pve");
-    need(json->getSubButton("pvp"), "pvp");
+    if (_select) {
+        for (const char* child : {"frame_back", "pve", "pvp"}) need(_select->getChildByName(child), child);
+    }
     _skyFront = need(json->getSubNode("layer_bg"), "layer_bg");
     _iconTip = need(json->getSubNode("icon_tip"), "icon_tip");
     _winerLayer = need(json->getSubNode("layer_winer"), "layer_winer");
@@ -175,23 +173,8 @@ void P009::initBoat() {
 }
 
 void P009::initSelectPanel() {
-    KQLayerJson* json = getSceneJson();
-    engine::Node* frame = _select->getChildByName("frame_back");
-    const engine::Rect visible = getVisibleRect();
-    _select->setPosition(Vec2(visible.getMidX(), visible.getMaxY() + frame->getBoundingBox().size.height / 2 + 50));
-    _select->saveCurrentPosition();
-    struct Mode {
-        const char* button;
-        int tag;
-        const char* text;
-    };
-    for (const Mode& m : {Mode{"pve", kModePve, "common:player1"}, Mode{"pvp", kModePvp, "common:player2"}}) {
-        KQButton* button = json->getSubButton(m.button);
-        button->setTag(m.tag);
-        button->setOnClick([this](engine::Node* n, KQTouchEvent* e) { onSelectVSClick(n, e); });
-        if (auto* text = dynamic_cast<engine::Label*>(button->getChildByName("Text")))
-            text->setString(MessageTemplate::getText(m.text));
-    }
+    Versus::initModePanel(_select, getVisibleRect(),
+                          [this](engine::Node* n, KQTouchEvent* e) { onSelectVSClick(n, e); });
 }
 
 bool P009::initFingers() {
@@ -432,17 +415,7 @@ void P009::playNPCEndAni() {
     }
 }
 
-void P009::playWinerAni(int player) {
-    engine::Node* sign = playerOf(player).winner;
-    Interaction::showWithEndFunc(
-        sign, RHAniTypeShowDropIn, call([sign] {
-            if (auto* particle = dynamic_cast<engine::ParticleSystemQuad*>(sign->getChildByName("Particle")))
-                particle->resetSystem();
-            auto* up = engine::EaseSineInOut::create(engine::MoveBy::create(1, Vec2(0, 5)));
-            auto* down = engine::EaseSineInOut::create(engine::MoveBy::create(2, Vec2(0, -5)));
-            sign->runAction(engine::RepeatForever::create(engine::Sequence::create(up, down, nullptr)));
-        }));
-}
+void P009::playWinerAni(int player) { Versus::playWinnerSign(playerOf(player).winner, RHAniTypeShowDropIn); }
 
 void P009::setGameScore() { Versus::storeResult("p009", _mode == kModePve, _score1, _score2); }
 

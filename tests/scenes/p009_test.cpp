@@ -2,9 +2,11 @@
 // the first visit's tutorial (the first touch refused and the cloud turned into the wished
 // kind, drops away from player 1's balloon returned to rest, the delivery and the panel),
 // the game against the computer to the finish dialog and home, a computer carry that
-// outlasts the clock, two children holding two clouds at once, the drops of each mode, taps
-// and holds, the spawner's sides, the computer's pick, the sky and the big balloon; then the
-// scene's rules as tables: spawn intervals, the wish coincidences and a tapped cloud's kind.
+// outlasts the clock, two children holding two clouds at once, the end's looks and two
+// players' stars, the drops of each mode, taps and holds, the spawner's sides, the
+// computer's pick, the sky and the big balloon, a layout without its nodes; then the
+// scene's rules as tables: the sky's ramp, spawn intervals, the wish coincidences, a tapped
+// cloud's kind and a cloud's facing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -370,6 +372,62 @@ TEST_F(CloudCatchTest, TwoChildrenHoldTwoCloudsAtOnceAndBothDeliveriesScore) {
     // Both bubbles bring a new wish after the suction and the bubble's close.
     ASSERT_TRUE(h.runUntil([p] { return p->getWish(0) >= 0 && p->getWish(1) >= 0; }, 2, "two new wishes"));
     EXPECT_NEAR(p->getBigBalloonScale(), 1.08f, 1e-4);
+}
+
+TEST_F(CloudCatchTest, TheEndShowsTheWinnerOrATieAndTwoPlayersGetTheirStars) {
+    struct Game {
+        int s1, s2;
+        const char* girl;
+        const char* boy;
+        bool sign1, sign2;
+        int sound3, sound4;
+    };
+    const Game games[] = {
+        {2, 1, "aniWin", "aniFail", true, false, 1, 0},
+        {1, 3, "aniFail", "aniWin", false, true, 0, 1},
+        {2, 2, "aniWin", "aniWin", false, false, 1, 1},
+        {0, 0, "aniFail", "aniFail", false, false, 0, 0},
+    };
+    bool first = true;
+    for (const Game& g : games) {
+        if (!first) {
+            ASSERT_TRUE(h.runUntil([] { return findIn<PopFinish>(engine::Director::getInstance()->getRunningScene()); },
+                                   6, "the finish dialog"));
+            h.advance(4);
+            h.key(6);
+            h.advance(2);
+        }
+        first = false;
+        GameSaveData::getInstance()->setScore(0);
+        P009* p = enter(false);
+        ASSERT_NE(p, nullptr);
+        choose(p, "pvp");
+        quiet(p);
+        engine::Label* clock = p->getSceneJson()->getSubLabel("time");
+        ASSERT_TRUE(h.runUntil([clock] { return clock->getString() == "01"; }, 70, "the clock at 01"));
+        for (int i = 0; i < g.s1; ++i) p->addPlayerScore(0, nullptr);
+        for (int i = 0; i < g.s2; ++i) p->addPlayerScore(1, nullptr);
+        engine::clearSoundLog();
+        ASSERT_TRUE(h.runUntil([p] { return p->isEndAnimationShown(); }, 3, "the end"));
+        h.advance(1.5);
+        const std::string what = std::to_string(g.s1) + ":" + std::to_string(g.s2);
+        EXPECT_EQ(p->getSceneJson()->getSubSkeleton("Nela")->getPlayingAnimationName(0), g.girl) << what;
+        EXPECT_EQ(p->getSceneJson()->getSubSkeleton("Toibn")->getPlayingAnimationName(0), g.boy) << what;
+        engine::Node* winners = p->getSceneJson()->getSubNode("layer_winer");
+        EXPECT_EQ(winners->getChildByName("winer01")->isVisible(), g.sign1) << what;
+        EXPECT_EQ(winners->getChildByName("winer02")->isVisible(), g.sign2) << what;
+        EXPECT_EQ(count("P009:003"), g.sound3) << what;
+        EXPECT_EQ(count("P009:004"), g.sound4) << what;
+        const int stars = GameSaveData::getInstance()->getScore();
+        if (g.s1 + g.s2 == 0) {
+            EXPECT_EQ(stars, 1) << what;
+        } else {
+            EXPECT_TRUE(stars >= 2 && stars <= 4) << what << " " << stars;
+        }
+        const int exp = GameSaveData::getInstance()->getGotExp();
+        EXPECT_TRUE(exp == 75 || exp == 80) << what << " " << exp;
+        for (const engine::HostCall& c : h.host()->callsFor(43)) EXPECT_NE(c.text.rfind("p009,", 0), 0u) << c.text;
+    }
 }
 
 // ---- drops, taps and holds ----
