@@ -18,6 +18,7 @@
 #include "engine/scene/layer.h"
 #include "play/dialog/rh_popup_menu.h"
 #include "play/dialog/rh_toolbar.h"
+#include "play/dialog/test_game_menu.h"
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
@@ -30,10 +31,6 @@ constexpr const char* kTag = "KQUtils";
 constexpr const char* kMoreGameSearchKey = "Google:MORE_GAME_SEARCH_URL";
 constexpr const char* kMoreGameSearchDefault = "market://search?q=pub:kqplay";
 
-std::string commonValue(const char* key) {
-    CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key);
-    return row ? row->value : std::string();
-}
 }  // namespace
 
 PBase::PBase() = default;
@@ -176,10 +173,10 @@ void PBase::onPopupMenuClick(engine::Node* node, KQTouchEvent*) {
             break;
         case kTagMoreGame:
             if (DEBUG_APP) {
-                engine::logf(engine::LogLevel::Debug, kTag, "%s: no test menu in this build", __func__);
+                TestGameMenu::show();
             } else {
-                std::string appId = commonValue("Google:THIS_APP_ID");
-                std::string search = commonValue(kMoreGameSearchKey);
+                std::string appId = CommonTemplate::valueOf("Google:THIS_APP_ID");
+                std::string search = CommonTemplate::valueOf(kMoreGameSearchKey);
                 if (search.empty()) search = kMoreGameSearchDefault;
                 KQUtils::showMoreGameDialog(appId.c_str(), search.c_str());
             }
