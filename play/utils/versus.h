@@ -9,11 +9,7 @@
 namespace engine {
 class Label;
 class Node;
-class Rect;
 }  // namespace engine
-
-class KQLayer;
-class KQTouchEvent;
 
 class Versus {
 public:
@@ -46,16 +42,6 @@ public:
     // it three times again, hides it and runs the callback (when there is one).
     static void playArrowTip(engine::Node* sprite, const std::function<void()>& callback);
     static constexpr float kArrowTipSeconds = 2.8f;
-
-    // ---- the mode panel and the winner ----
-    // Parks the panel just above the visible top (its saved position), tags its buttons
-    // "pve" 1 and "pvp" 0 with the click handler, and gives their "Text" labels the player
-    // counts' texts; false when a child is missing.
-    static bool initModePanel(KQLayer* panel, const engine::Rect& visible,
-                              const std::function<void(engine::Node*, KQTouchEvent*)>& onClick);
-    // The winner's sign comes in with the show preset of the kind, then its "Particle"
-    // restarts and it bobs for ever.
-    static void playWinnerSign(engine::Node* sign, int showKind);
 };
 
 // The game clock: "60" on the first tick, one tick a second, a warning sound and a red,

@@ -18,6 +18,7 @@
 #include "engine/skeleton/animation.h"
 #include "play/utils/interaction.h"
 #include "play/utils/rh_ani_types.h"
+#include "play/utils/versus_panel.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/preload/kq_layer_json_preload.h"
@@ -173,7 +174,7 @@ void P009::initBoat() {
 }
 
 void P009::initSelectPanel() {
-    Versus::initModePanel(_select, getVisibleRect(),
+    VersusPanel::initModePanel(_select, getVisibleRect(),
                           [this](engine::Node* n, KQTouchEvent* e) { onSelectVSClick(n, e); });
 }
 
@@ -415,7 +416,7 @@ void P009::playNPCEndAni() {
     }
 }
 
-void P009::playWinerAni(int player) { Versus::playWinnerSign(playerOf(player).winner, RHAniTypeShowDropIn); }
+void P009::playWinerAni(int player) { VersusPanel::playWinnerSign(playerOf(player).winner, RHAniTypeShowDropIn); }
 
 void P009::setGameScore() { Versus::storeResult("p009", _mode == kModePve, _score1, _score2); }
 

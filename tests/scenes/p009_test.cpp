@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/config/message_template.h"
 #include "app/host/kq_host_text.h"
 #include "app/state/game_save_data.h"
 #include "engine/audio/sound_log.h"
@@ -217,6 +218,11 @@ TEST_F(CloudCatchTest, AgainstTheComputerToTheFinishDialogAndHome) {
     ASSERT_NE(p, nullptr);
     EXPECT_FALSE(p->isTutorial());
     ASSERT_TRUE(panelOpen(p));
+    for (const char* button : {"pve", "pvp"}) {
+        auto* text = dynamic_cast<engine::Label*>(p->getSceneJson()->getSubNode(button)->getChildByName("Text"));
+        ASSERT_NE(text, nullptr) << button;
+        EXPECT_EQ(text->getString(), MessageTemplate::getText(button[2] == 'e' ? "common:player1" : "common:player2"));
+    }
     engine::clearSoundLog();
     h.host()->clearCalls();
 
