@@ -103,9 +103,9 @@ int P009::WishDraw::next(int other, const std::function<int()>& draw) {
 // ---- the spawner ----
 
 void P009::startAddCloud() {
-    auto* spawning =
-        engine::Sequence::create(call([this] { randomAddCloudToScreen(); }),
-                                 engine::DelayTime::create(getRandomAddCloudTime()), call([this] { startAddCloud(); }), nullptr);
+    auto* spawning = engine::Sequence::create(call([this] { randomAddCloudToScreen(); }),
+                                              engine::DelayTime::create(getRandomAddCloudTime()),
+                                              call([this] { startAddCloud(); }), nullptr);
     spawning->setTag(kTagSpawner);
     runAction(spawning);
 }
@@ -197,7 +197,8 @@ void P009::replaceCloud(KQSkeletonAnimation* cloud, int kind, bool drift) {
     GameUtils::playParticle(json, "particles/smoke01.plist", offset, kSmokeZ, false);
     GameUtils::playParticle(json, "particles/star02.plist", offset, kStarZ, false);
     cloud->setVisible(false);
-    KQSkeletonAnimation* next = addCloudToScreen(cloud->getPosition(), kind, static_cast<int>(cloud->getUserTag()), drift);
+    const int side = static_cast<int>(cloud->getUserTag());
+    KQSkeletonAnimation* next = addCloudToScreen(cloud->getPosition(), kind, side, drift);
     if (cloud == _tutorialCloud) _tutorialCloud = next;
     cloud->runAction(engine::RemoveSelf::create());
     Common::sound.play("P009:015");

@@ -66,8 +66,8 @@ void P009::updateMachine(float) {
     finger->runAction(engine::Sequence::create(
         engine::FadeIn::create(kFingerFade), engine::MoveTo::create(t, inParentOf(finger, target)),
         engine::CallFunc::create(pickUp), engine::MoveTo::create(t, inParentOf(finger, worldOf(_player2.area))),
-        engine::CallFunc::create([this, held] { onMachineDelivered(held.get()); }), engine::FadeOut::create(kFingerFade),
-        nullptr));
+        engine::CallFunc::create([this, held] { onMachineDelivered(held.get()); }),
+        engine::FadeOut::create(kFingerFade), nullptr));
 }
 
 void P009::onMachineDelivered(KQSkeletonAnimation* cloud) {

@@ -544,7 +544,8 @@ TEST_F(CloudCatchTest, ATouchShorterThanATenthChangesTheKindEvenOverABalloon) {
         h.step(row.frames);
         engine::Input::touchEnded(0, at);
         h.step(2);
-        const std::string what = std::to_string(row.frames) + " frames, over balloon " + std::to_string(row.overBalloon);
+        const std::string what =
+            std::to_string(row.frames) + " frames, over balloon " + std::to_string(row.overBalloon);
         // A changed cloud leaves the layer for one of another kind in its place.
         EXPECT_EQ(cloud->getParent() == nullptr, row.changed) << what;
         KQSkeletonAnimation* last = clouds(p).back();
