@@ -12,10 +12,12 @@
 #include "app/loading/loading.h"
 #include "app/state/game_save_data.h"
 #include "desktop/script/device_host.h"
+#include "desktop/script/frame_step.h"
 #include "desktop/script/scene_query.h"
 #include "desktop/script/screen_shot.h"
 #include "desktop/script/script_player.h"
 #include "engine/audio/sound_log.h"
+#include "engine/base/clock.h"
 #include "engine/base/random.h"
 #include "engine/event/input.h"
 #include "engine/io/file_utils.h"
@@ -41,7 +43,9 @@ int framesFor(double seconds) { return static_cast<int>(std::lround(seconds * 60
 
 }  // namespace
 
-SceneHarness::SceneHarness(const HarnessOptions& options) : _options(options) {}
+SceneHarness::SceneHarness(const HarnessOptions& options) : _options(options) {
+    engine::DateSource::setEpoch(_options.epoch);
+}
 
 bool SceneHarness::launch() {
     engine::FileUtils* files = engine::FileUtils::getInstance();
@@ -145,7 +149,9 @@ void SceneHarness::key(int code) { kqtest::keyPress(code); }
 
 // ---- time ----
 
-void SceneHarness::step(int frames) { kqtest::step(frames, kFrame); }
+void SceneHarness::step(int frames) {
+    for (int i = 0; i < frames; ++i) kqdesktop::stepFrame(kFrame);
+}
 
 double SceneHarness::seconds() const {
     return static_cast<double>(Director::getInstance()->getTotalFrames() - _startFrame) * static_cast<double>(kFrame);
