@@ -38,7 +38,11 @@ constexpr int kPlayFrames = 600;  // 10 s
 constexpr int kWidth = 1363, kHeight = 768;
 
 // Play by scene number; the default drags across the screen and waits.
-const std::map<int, const char*> kPlayScripts = {};
+const std::map<int, const char*> kPlayScripts = {
+    // The lost gopher's second stage: three keys lifted off the father and carried about.
+    {6, "wait 2.5\ndrag ani_dady@ys1_2 to hole02 30\nwait 1\ndrag ani_dady@ys2_2 to hole03 30\nwait 1\n"
+        "drag ani_dady@ys3_2 to hole01 30\nwait 3\n"},
+};
 const char* kDefaultPlay =
     "drag 300,300 to 1000,400 30\nwait 1\ndrag 1000,500 to 300,200 30\nwait 1\ndrag 680,150 to 680,600 60\nwait 5\n";
 

@@ -15,6 +15,7 @@
 #include "engine/nodes/label.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/skeleton/animation.h"
+#include "engine/skeleton/attachment.h"
 #include "engine/skeleton/skeleton.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
@@ -119,6 +120,25 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
         {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
         {"game/json/colouring.json", "flower", Getter::Sprite},
+        // The lost gopher's second stage.
+        {"game/json/p004_gopherlost_02.json", "layer_soil", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_hole", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_key", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_bg", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "ani_dady", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "hole01", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "hole02", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "hole03", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask01", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask02", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask03", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "ani_key01", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_key02", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_key03", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "touchlayer", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "ani_door", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_mom", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_baby", Getter::Skeleton},
         // The harness's board.
         {"harness/board.json", "button_a", Getter::Sprite},
         {"harness/board.json", "panel", Getter::Layer},
@@ -196,6 +216,50 @@ TEST_F(AssetPack, TheMainCharactersCarryEveryOutfitAndAnimation) {
             const skel::Animation* animation = node->getAnimation(name);
             ASSERT_NE(animation, nullptr) << f.file << " " << name;
             for (float d : durations) EXPECT_NE(d, animation->getDuration()) << f.file << " " << name;
+            durations.push_back(animation->getDuration());
+        }
+    }
+}
+
+// The lost gopher's father carries, for each key, its two picture slots, its box and its
+// two bones; one skin per hat; and every skeleton the second stage plays has its
+// animations, each of its own length where one node plays several.
+TEST_F(AssetPack, TheGopherSkeletonsCarryWhatStageTwoReads) {
+    KQSkeletonAnimation* dady = KQSkeletonAnimation::createWithFile("game/skeleton/p004_02/dady", 1);
+    ASSERT_NE(dady, nullptr);
+    held.emplace_back(dady);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string ys = "ys" + std::to_string(n);
+        EXPECT_NE(dady->findSlot(ys), nullptr) << ys;
+        EXPECT_NE(dady->findSlot(ys + "_1"), nullptr) << ys;
+        skel::Slot* box = dady->findSlot(ys + "_2");
+        ASSERT_NE(box, nullptr) << ys;
+        ASSERT_NE(box->getAttachment(), nullptr) << ys;
+        EXPECT_EQ(box->getAttachment()->getType(), skel::AttachmentType::BoundingBox) << ys;
+        EXPECT_NE(dady->findBone(ys), nullptr) << ys;
+        EXPECT_NE(dady->findBone("guadian" + std::to_string(n)), nullptr) << n;
+    }
+    for (const char* skin : {"mz0", "mz1", "mz2", "mz3"}) EXPECT_TRUE(dady->setSkin(skin)) << skin;
+    struct Row {
+        const char* file;
+        std::vector<const char*> animations;
+    };
+    const Row rows[] = {
+        {"game/skeleton/p004_02/dady", {"aniIdle", "aniHappy", "aniGood", "aniBad"}},
+        {"game/skeleton/p004_02/key", {"aniRotation"}},
+        {"game/skeleton/p004_02/door", {"aniOpen"}},
+        {"game/skeleton/p004_02/mom", {"aniAction", "aniIdle"}},
+        {"game/skeleton/p004_02/baby", {"aniAction", "aniIdle"}},
+    };
+    for (const Row& row : rows) {
+        KQSkeletonAnimation* node = KQSkeletonAnimation::createWithFile(row.file, 1);
+        ASSERT_NE(node, nullptr) << row.file;
+        held.emplace_back(node);
+        std::vector<float> durations;
+        for (const char* name : row.animations) {
+            const skel::Animation* animation = node->getAnimation(name);
+            ASSERT_NE(animation, nullptr) << row.file << " " << name;
+            for (float d : durations) EXPECT_NE(d, animation->getDuration()) << row.file << " " << name;
             durations.push_back(animation->getDuration());
         }
     }
