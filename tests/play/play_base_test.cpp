@@ -534,8 +534,9 @@ TEST_F(BaseTest, PlayCountAndPlayDayOverTwoDays) {
     noon.tm_mday = 10;
     noon.tm_hour = 12;
     const std::time_t day0 = std::mktime(&noon);
-    DateSource::setEpoch(day0);
-    TestScene* scene = start(1);
+    kqtest::HarnessOptions options;
+    options.epoch = day0;
+    TestScene* scene = start(1, options);
     ASSERT_NE(scene, nullptr);
     scene->pGameFinish();
     TestScene::make(2)->pGameFinish();
