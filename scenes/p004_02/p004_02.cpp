@@ -206,7 +206,7 @@ void P004_02::stopButtonArrowTip() {
 // ---- picking a key off the father ----
 
 int P004_02::getKeyIndex(engine::Touch* touch) {
-    if (!_dady || !touch) return -1;
+    if (!_dady || !touch || _keys.size() != kKeyCount) return -1;
     for (int n = 1; n <= kKeyCount; ++n) {
         if (_keys[static_cast<size_t>(n - 1)]->getUserData()) continue;
         if (GameUtils::isTouchInSkeletonBox(_dady, touch->getLocation(), numbered("ys%d_2", n))) return n - 1;

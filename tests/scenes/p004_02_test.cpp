@@ -20,6 +20,7 @@
 #include "engine/event/input.h"
 #include "engine/event/touch.h"
 #include "engine/image/image.h"
+#include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/skeleton/animation.h"
@@ -62,13 +63,18 @@ Vec2 world(Node* node) { return node->getParent()->convertToWorldSpace(node->get
 class P004_02Test : public ::testing::Test {
 protected:
     // Enters scene 6 with the game state stage 1 leaves.
-    bool enter(int hat = 1, bool boxOpened = true, long seed = 1, bool gl = false) {
+    bool enter(int hat = 1, bool boxOpened = true, long seed = 1, bool gl = false, const std::string& front = "") {
         if (!PLoader::getLoader(PBase::kHomeScene)) new PLoader(PBase::kHomeScene, createHomeStandIn, nullptr);
         kqtest::HarnessOptions options;
         options.seed = seed;
         options.gl = gl;
         harness = std::make_unique<SceneHarness>(options);
         if (!harness->launch() || !harness->runToHome()) return false;
+        if (!front.empty()) {
+            std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+            paths.insert(paths.begin(), front);
+            FileUtils::getInstance()->setSearchPaths(paths);
+        }
         GameSaveData::getInstance()->setP004HatIndex(hat);
         GameSaveData::getInstance()->setIsP004OpenBox(boxOpened);
         if (!harness->enterScene(P004_02::kSceneNumber)) return false;
@@ -462,4 +468,21 @@ TEST_F(P004_02Test, FittedKeyIsCutByItsHolesMask) {
     const std::vector<int> red = {225, 70, 60};
     EXPECT_NE(cut, red) << "the tip in the lock is cut";
     EXPECT_EQ(shown, red) << "the shaft outside the lock shows";
+}
+
+// A pack whose layout lacks the keys: a log line names what is missing, and the scene
+// stands still (no intro, no touches) without a crash.
+TEST_F(P004_02Test, ALayoutWithoutKeysLeavesTheSceneStill) {
+    kqtest::LogCapture log;
+    ASSERT_TRUE(enter(1, true, 1, false, std::string(KQ_FIXTURES) + "/scenes/p004_02_nokeys/"));
+    EXPECT_TRUE(log.contains("no node layer_key", "KQUtils"));
+    EXPECT_TRUE(hostSaid("p004_box,box_get")) << "the entry is still reported";
+    harness->advance(3);
+    EXPECT_FALSE(scene->isKeyTouchEnabled());
+    Touch touch;
+    touch.setTouchInfo(kTouch, keyBox(0));
+    EXPECT_EQ(scene->getKeyIndex(&touch), -1);
+    harness->tapAt(keyBox(0));
+    harness->advance(1);
+    EXPECT_FALSE(scene->isGameFinished());
 }
