@@ -248,7 +248,8 @@ TEST_F(P004_02Test, PlaythroughFromTheIntroToTheFinishAndHome) {
     harness->tap("closeBtn");
     // Home: the home scene once it is in the build, else its stand-in.
     ASSERT_TRUE(harness->runUntil(
-        [this] { return harness->sceneNumber() == PBase::kHomeScene || harness->find("homeStandIn"); }, 10, "home"));
+        [this] { return harness->sceneNumber() == PBase::kHomeScene || harness->find("homeStandIn"); },
+        SceneHarness::kSceneBoundSeconds, "home"));
 }
 
 TEST_F(P004_02Test, StageTwoWithoutStageOneReportsNoBoxAndABareHead) {
