@@ -42,6 +42,8 @@ const std::map<int, const char*> kPlayScripts = {
     // The lost gopher's second stage: three keys lifted off the father and carried about.
     {6, "wait 2.5\ndrag ani_dady@ys1_2 to hole02 30\nwait 1\ndrag ani_dady@ys2_2 to hole03 30\nwait 1\n"
         "drag ani_dady@ys3_2 to hole01 30\nwait 3\n"},
+    // The tree hole: the light comes on after the intro; every drag step redraws the darkness.
+    {8, "wait 3.5\ndrag 300,300 to 1000,400 60\ndrag 1000,400 to 500,600 60\nwait 3\n"},
     // The sky mirror: the tutorial star (first visit) or the count-down, then the fairy
     // swept up and down the stars' lane.
     {10, "wait 1.2\ndrag touchNpcLayer to noviceStar 30\nwait 4.5\ndrag touchNpcLayer to 420,600 40\n"

@@ -121,6 +121,20 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
         {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
         {"game/json/colouring.json", "flower", Getter::Sprite},
+        // The tree hole (the animals and places have a test of their own below).
+        {"game/json/p006_treehole.json", "nela", Getter::Skeleton},
+        {"game/json/p006_treehole.json", "tobin", Getter::Skeleton},
+        {"game/json/p006_treehole.json", "girlScoreNode", Getter::Node},
+        {"game/json/p006_treehole.json", "boyScoreNode", Getter::Node},
+        {"game/json/p006_treehole.json", "layer_shadowpos", Getter::Layer},
+        {"game/json/p006_treehole.json", "touchlayer", Getter::Layer},
+        {"game/json/p006_treehole.json", "targetlight", Getter::Sprite},
+        {"game/json/p006_treehole.json", "eyelight_boy", Getter::Sprite},
+        {"game/json/p006_treehole.json", "eeylight_gril", Getter::Sprite},
+        {"game/json/p006_treehole.json", "layer_blackbg_mask", Getter::Node},
+        {"game/json/p006_treehole.json", "wholelight", Getter::Sprite},
+        {"game/json/p006_treehole.json", "pos_clickgood", Getter::Node},
+        {"game/json/p006_treehole.json", "ani1W", Getter::Skeleton},
         // The lost gopher's second stage.
         {"game/json/p004_gopherlost_02.json", "layer_soil", Getter::Layer},
         {"game/json/p004_gopherlost_02.json", "layer_hole", Getter::Layer},
@@ -459,6 +473,49 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
     ASSERT_NE(bar, nullptr);
     held.emplace_back(bar);
     EXPECT_NE(bar->getSubLayer("starNode")->getChildByName("pos"), nullptr);
+}
+
+// The tree hole: five places, sixteen animals with their touch area, their bone, their
+// animations and their two pictures; the characters' eyes; the radii the scene measures.
+TEST_F(AssetPack, TheTreeHoleHoldsEveryAnimalPlaceAndEye) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p006_treehole.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    for (int g = 1; g <= 5; ++g) EXPECT_NE(layout->getSubSprite("goods" + std::to_string(g)), nullptr) << g;
+    EXPECT_EQ(layout->getSubSprite("goods6"), nullptr);
+    for (int n = 1; n <= 16; ++n) {
+        const std::string name = "ani" + std::to_string(n);
+        KQSkeletonAnimation* animal = layout->getSubSkeleton(name);
+        ASSERT_NE(animal, nullptr) << name;
+        EXPECT_NE(dynamic_cast<KQLayer*>(animal->getChildByName("area")), nullptr) << name;
+        EXPECT_NE(animal->findBone("guadian"), nullptr) << name;
+        for (const char* a : {"aniIdle", "aniIn", "aniOut", "aniLook", "aniClick", "aniClick2", "aniClick3"})
+            EXPECT_NE(animal->getAnimation(a), nullptr) << name << " " << a;
+        char file[96];
+        for (const char* kind : {"shadow", "light"}) {
+            std::snprintf(file, sizeof file, "game/p006_treehole/%s/%s%02d.png", kind, kind, n);
+            EXPECT_TRUE(FileUtils::getInstance()->isFileExist(file)) << file;
+        }
+    }
+    EXPECT_EQ(layout->getSubSkeleton("ani17"), nullptr);
+    Node* partner = layout->getSubSkeleton("ani1W");
+    ASSERT_NE(partner, nullptr);
+    EXPECT_NE(partner->getParent()->getChildByName("bg23"), nullptr);
+    EXPECT_NE(partner->getParent()->getChildByName("bg23_back"), nullptr);
+    for (const char* name : {"nela", "tobin"}) {
+        KQSkeletonAnimation* figure = layout->getSubSkeleton(name);
+        EXPECT_NE(figure->findBone("eyel"), nullptr) << name;
+        EXPECT_NE(figure->findBone("eyer"), nullptr) << name;
+        for (const char* a : {"aniIn", "aniSmile01", "aniSmile02", "aniIdle"})
+            EXPECT_NE(figure->getAnimation(a), nullptr) << name << " " << a;
+    }
+    for (const char* name : {"targetlight", "eyelight_boy", "eeylight_gril"}) {
+        Node* sprite = layout->getSubSprite(name);
+        Node* pos = sprite->getChildByName("pos");
+        ASSERT_NE(pos, nullptr) << name;
+        const Vec2 centre = sprite->getParent()->convertToWorldSpace(sprite->getPosition());
+        EXPECT_GT(sprite->convertToWorldSpace(pos->getPosition()).distance(centre), 10) << name;
+    }
 }
 
 // The cloud catch: the children its set-up finds, the animations and bones it asks for, and
