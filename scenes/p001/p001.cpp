@@ -34,18 +34,17 @@ constexpr float kCandleMix = 0.1f;
 constexpr float kVoiceAfterPlates = 0.5f;
 constexpr float kVoiceAfterCups = 1.0f;
 
-std::string numbered(const char* format, int a, int b = 0) {
+}  // namespace
+
+std::string P001::numbered(const char* format, int a, int b) {
     char name[64];
     std::snprintf(name, sizeof name, format, a, b);
     return name;
 }
 
-Vec2 worldOf(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-
-// The point in parent's space where a node of it should stand to sit on marker.
-Vec2 inParentOf(Node* node, Node* marker) { return node->getParent()->convertToNodeSpace(worldOf(marker)); }
-
-}  // namespace
+Vec2 P001::placeOver(Node* node, Node* marker) {
+    return node->getParent()->convertToNodeSpace(marker->getParent()->convertToWorldSpace(marker->getPosition()));
+}
 
 static PLoader s_loader(P001::kGameNumber, P001::createSceneNode, P001::asyncLoadSceneResource);
 
@@ -241,7 +240,7 @@ bool P001::InitGame() {
             seatTargets.push_back(seat);
             Node* chair = currentChairLayer ? currentChairLayer->getChildByName(numbered("chair%d", s)) : nullptr;
             Node* pos = chair ? chair->getChildByName("pos") : nullptr;
-            if (pos) seat->setPosition(inParentOf(seat, pos));
+            if (pos) seat->setPosition(placeOver(seat, pos));
         }
         if (KQLayer* mouth = layout->getSubLayer(numbered("npcMouseArea%d", s))) mouthAreas.push_back(mouth);
     }
@@ -256,7 +255,7 @@ void P001::onEnterTransitionDidFinish() {
     if (!commonNode) return;
     Common::sound.play("Voice:girl_p001_01");
     KQLayer* cloth = tableclothLayer;
-    GameUtils::moveInSlaverLayer(cloth, inParentOf(cloth, commonNode), kEntrySlideDelay, kSlideSeconds,
+    GameUtils::moveInSlaverLayer(cloth, placeOver(cloth, commonNode), kEntrySlideDelay, kSlideSeconds,
                                  engine::CallFunc::create([cloth] { cloth->setEnabled(true, true); }), "Common:move");
     engine::UserDefault* store = engine::UserDefault::getInstance();
     if (!store->getBoolForKey(kKeyIn, false)) {
@@ -283,7 +282,7 @@ void P001::StepToTask(T* out, T* in) {
     out->setEnabled(false, true);
     Node* place = commonNode;
     GameUtils::moveOutSlaverLayer(out, out->getSavedPosition(), 0, kSlideSeconds, engine::CallFunc::create([in, place] {
-        GameUtils::moveInSlaverLayer(in, inParentOf(in, place), 0, kSlideSeconds,
+        GameUtils::moveInSlaverLayer(in, placeOver(in, place), 0, kSlideSeconds,
                                      engine::CallFunc::create([in] { in->setEnabled(true, true); }), "Common:move");
     }));
 }
@@ -341,10 +340,10 @@ void P001::onNextButtonClick() {
             runActionDelay(kVoiceAfterCups, [] { Common::sound.play("Voice:boy_p001_04"); });
             KQLayerJson* layout = getSceneJson();
             if (Node* radioAt = layout->getSubNode("radioNode"))
-                GameUtils::moveInSlaverLayer(raidosLayer, inParentOf(raidosLayer, radioAt), kRadioSlideDelay,
+                GameUtils::moveInSlaverLayer(raidosLayer, placeOver(raidosLayer, radioAt), kRadioSlideDelay,
                                              kSlideSeconds, nullptr, "Common:itemIn");
             if (Node* boxAt = layout->getSubNode("tissueboxNode"))
-                GameUtils::moveInSlaverLayer(tissueboxLayer, inParentOf(tissueboxLayer, boxAt), kTissueSlideDelay,
+                GameUtils::moveInSlaverLayer(tissueboxLayer, placeOver(tissueboxLayer, boxAt), kTissueSlideDelay,
                                              kSlideSeconds, engine::CallFunc::create([this] { offerChoices(); }),
                                              "Common:itemIn");
             break;

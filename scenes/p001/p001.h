@@ -152,6 +152,11 @@ public:
     KQLayer* getStepLayer(int which) const;
     engine::Node* getCommonNode() const { return commonNode; }
 
+    // A name of a numbered family ("plate%02d_%d").
+    static std::string numbered(const char* format, int a, int b = 0);
+    // Where node stands in its parent's space to sit on marker.
+    static engine::Vec2 placeOver(engine::Node* node, engine::Node* marker);
+
 private:
     // The layer of a step, null for 6.
     KQLayer* layerOf(int which) const { return getStepLayer(which); }

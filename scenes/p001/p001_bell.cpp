@@ -19,7 +19,6 @@ void P001::ShowBell() {
         b->setEnabled(true, true);
         return;
     }
-    const engine::Vec2 to = b->getParent()->convertToNodeSpace(at->getParent()->convertToWorldSpace(at->getPosition()));
-    b->runAction(engine::Sequence::create(engine::MoveTo::create(kBellInSeconds, to),
+    b->runAction(engine::Sequence::create(engine::MoveTo::create(kBellInSeconds, placeOver(b, at)),
                                           engine::CallFunc::create([b] { b->setEnabled(true, true); }), nullptr));
 }

@@ -33,12 +33,6 @@ constexpr float kPopFactor = 0.3f;
 constexpr float kBackgroundFade = 0.5f;
 const engine::Color3B kGlowColour(229, 224, 10);
 
-std::string numbered(const char* format, int n) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 Node* frameOf(KQBase* thing) { return thing ? static_cast<Node*>(thing->getUserRef()) : nullptr; }
 
 // The next style after current of those that exist, counting 1 to count round; current
@@ -143,7 +137,7 @@ void P001::onChairClick(Node*, KQTouchEvent*) {
         if (c > static_cast<int>(seatTargets.size())) continue;
         Node* seat = seatTargets[c - 1]->nodeInstance();
         if (Node* pos = chair->nodeInstance()->getChildByName("pos")) {
-            seat->setPosition(seat->getParent()->convertToNodeSpace(pos->getParent()->convertToWorldSpace(pos->getPosition())));
+            seat->setPosition(placeOver(seat, pos));
             Interaction::show(seat, 0, 0, 1.0f, kPopFactor, nullptr, nullptr);
         }
     }
@@ -287,7 +281,6 @@ void P001::checkEgg(const Callback& startGuests) {
         });
     }
     if (Node* at = getSceneJson()->getSubNode("cakeplateNode"))
-        GameUtils::moveInSlaverLayer(cakeplateLayer,
-                                     cakeplateLayer->getParent()->convertToNodeSpace(at->getParent()->convertToWorldSpace(at->getPosition())),
-                                     0, kSlideSeconds, engine::CallFunc::create([this] { stopChoiceFrames(); }), "Common:move");
+        GameUtils::moveInSlaverLayer(cakeplateLayer, placeOver(cakeplateLayer, at), 0, kSlideSeconds,
+                                     engine::CallFunc::create([this] { stopChoiceFrames(); }), "Common:move");
 }

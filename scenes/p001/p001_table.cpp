@@ -39,12 +39,6 @@ const Vec2 kOffsetPlate(-50, 30);
 const Vec2 kOffsetCup(-30, -20);
 const Vec2 kOffsetCake(-30, -10);
 
-std::string numbered(const char* format, int a, int b = 0) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, a, b);
-    return name;
-}
-
 // The stack position: the name's last digit.
 int stackPosition(Node* thing) {
     const std::string& name = thing->getName();
@@ -159,7 +153,7 @@ void P001::SpreadCloth(KQSprite* chooser) {
     clothClip->setStencil(stencil);
     glow->stopAllActions();
     glow->setVisible(true);
-    const Vec2 end = glow->getParent()->convertToNodeSpace(glowEndNode->getParent()->convertToWorldSpace(glowEndNode->getPosition()));
+    const Vec2 end = placeOver(glow, glowEndNode);
     glow->runAction(engine::Sequence::create(engine::MoveTo::create(kGlowSeconds, end), engine::CallFunc::create(arrived),
                                              nullptr));
 }
@@ -335,9 +329,7 @@ void P001::onCommonThingTouchEnd(Node* node, KQTouchEvent*) {
         auto* oldImage = static_cast<Node*>(old->getUserData());
         if (oldImage) oldImage->setVisible(true);
         if (s == kPlates) oldThing->restoreSavedScale(kBackSeconds);
-        const Vec2 homeAt = home ? old->getParent()->convertToNodeSpace(home->getParent()->convertToWorldSpace(
-                                       home->getPosition()))
-                                 : oldThing->getSavedPosition();
+        const Vec2 homeAt = home ? placeOver(old, home) : oldThing->getSavedPosition();
         const float homeScale = home ? mixIn(home)->getSavedScale() : oldThing->getSavedScale();
         old->runAction(engine::Sequence::create(
             engine::Spawn::createWithTwoActions(engine::EaseSineInOut::create(engine::MoveTo::create(kFlyBackSeconds, homeAt)),
