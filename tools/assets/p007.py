@@ -49,7 +49,7 @@ W, H = 1363, 768
 # Colour of each bug kind; a lizard that eats kind k takes its colour.
 KIND_COLOURS = [(110, 200, 90), (80, 150, 235), (235, 90, 80), (175, 100, 220)]
 # Bug kind: (body width, body height); the rarer kinds are larger.
-BUG_SIZES = [(70, 50), (80, 56), (84, 60), (90, 64)]
+BUG_SIZES = [(110, 80), (120, 86), (128, 92), (136, 98)]
 
 # The lizards' layers and the mouth in the back skeleton's space.
 LIZARD_1 = (150, 330)
@@ -239,8 +239,8 @@ def layout():
     clock = lay.layer(lay.root, "layer_time", pos=(W / 2, 712))
     lay.sprite(clock, "time_back", IMAGES + "/time_back.png")
     lay.label(clock, "time", "60", font_size=44, colour=(255, 255, 255))
-    lay.label(clock, "player_score_01", "00", pos=(-(W / 2 - LIZARD_1[0]), -10), font_size=48, colour=(60, 40, 20))
-    lay.label(clock, "player_score_02", "00", pos=(W / 2 - LIZARD_1[0], -10), font_size=48, colour=(60, 40, 20))
+    lay.label(clock, "player_score_01", "00", pos=(-(W / 2 - LIZARD_1[0] - 120), -10), font_size=48, colour=(60, 40, 20))
+    lay.label(clock, "player_score_02", "00", pos=(W / 2 - LIZARD_1[0] - 120, -10), font_size=48, colour=(60, 40, 20))
 
     lay.layer(lay.root, "player01", size=(W / 2, H))
     lay.layer(lay.root, "player02", pos=(W / 2, 0), size=(W / 2, H))
