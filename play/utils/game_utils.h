@@ -3,7 +3,9 @@
 // parent without a jump; hit and overlap tests on nodes, touches, skeleton boxes and
 // picture pixels; world positions and distances; particle effects with their sound; the
 // shuffle MakeRandomVector; integer lists kept in the key-value store and their text forms;
-// a few skeleton-slot, sprite, label and sound helpers.
+// a few skeleton-slot, sprite, label and sound helpers; the timed motions (hint finger,
+// count-down, panel slides, board change, zoom, item push-out) and the readers of Bezier
+// path files.
 //
 // Static functions only; no state. Main thread only. Null nodes answer false, the zero
 // rectangle or -1, and change nothing.
@@ -13,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/action/action.h"
 #include "engine/base/random.h"
 #include "engine/math/color.h"
 #include "engine/math/geometry.h"
@@ -22,6 +25,7 @@ namespace engine {
 class Image;
 class Label;
 class LayerColor;
+class CallFunc;
 class Node;
 class RenderTexture;
 class Sprite;
@@ -206,6 +210,66 @@ public:
     // A debug overlay of a random colour over the node's collide rectangle, added to parent
     // (the node's parent when null) at z 99999. Every call adds a new overlay.
     static engine::LayerColor* createLayerColor(engine::Node* node, engine::Node* parent, const engine::Size& factor);
+
+    // ---- timed motions (game_utils_motion.cpp): each builds engine actions, runs them on
+    // the node and returns at once. Null end actions are calls that do nothing. ----
+
+    static constexpr int kTagFingerSlide = 20160601;
+    static constexpr int kTagFingerDelay = 20160602;
+    static constexpr int kTagZoomOut = 16324;
+
+    // The hint finger: stopped, shown transparent, then count cycles (3 for count < 1) of
+    // place at from, fade in 0.1 s, an eased move to to at speed units a second, fade out
+    // 0.1 s; with forever the cycles repeat for ever with interval seconds between them.
+    // delay > 0 holds the slide back that long (the delayed start owns it). A speed that
+    // is not positive starts nothing.
+    static void playFingerTip(engine::Node* finger, const engine::Vec2& from, const engine::Vec2& to, float delay,
+                              float interval, bool forever, int count, float speed);
+    // The same, each cycle moving back to from before it fades out.
+    static void playFingerTipRound(engine::Node* finger, const engine::Vec2& from, const engine::Vec2& to, float delay,
+                                   float interval, bool forever, int count, float speed);
+    // Drops a waiting slide; a running one stops and the finger turns transparent.
+    static void stopFingerTip(engine::Node* finger);
+
+    // 3, 2, 1, go at the centre of the visible rectangle in node, one a second from 1 s;
+    // end runs at 5 s, then the picture goes.
+    static void playBeginNum(engine::Node* node, engine::CallFunc* end);
+
+    // After delay: the sound key, a back-out move to target over duration, end.
+    static void moveInSlaverLayer(engine::Node* node, const engine::Vec2& target, float delay, float duration,
+                                  engine::CallFunc* end, const std::string& soundKey);
+    // After delay: a back-in move to target over duration, end.
+    static void moveOutSlaverLayer(engine::Node* node, const engine::Vec2& target, float delay, float duration,
+                                   engine::CallFunc* end);
+    // Out to pointOut, middle, 0.5 s, back to pointIn, end; "Common:itemIn" with each move.
+    static void changeBoardKind(engine::Node* node, const engine::Vec2& pointIn, const engine::Vec2& pointOut,
+                                engine::CallFunc* middle, engine::CallFunc* end);
+    // Scales a framework node (saving its properties) by factor over 0.5 s about the focus:
+    // its anchor moves under the focus and is kept in the node's user object until
+    // nodeZoomOut puts it back. A side of zero content size keeps its anchor and position.
+    static void nodeZoomIn(engine::Node* node, engine::Node* focus, engine::CallFunc* end, const engine::Vec2& factor,
+                           bool ease);
+    // Back to the saved scale over 0.5 s, then the saved anchor ((0.5, 0.5) when none was
+    // kept) and position at once, then end. Nothing while a zoom-out runs.
+    static void nodeZoomOut(engine::Node* node, engine::CallFunc* end, bool ease);
+    // Every item back to its saved position over 0.3 s; the one at index (when the list
+    // has it) on to 50 units right of it.
+    static void moveOutSelectItem(int index, const std::vector<KQSprite*>& items);
+
+    // ---- Bezier path files ("points": "{x,y}|{x,y}|{x,y}" as anchor, incoming and outgoing
+    // handle; "curves": comma lists of indices into "points") ----
+
+    // The segment from entry 0 to entry 1: end anchor(1), controls out(0) and in(1). Zero
+    // with fewer than two entries or an unreadable file.
+    static engine::ccBezierConfig GetOneBezierConfig(const std::string& file);
+    // One action list per curve: a place at its first entry, then a Bezier move of duration
+    // to each further entry (through out() of the entry stored before it, the last one
+    // for entry 0, and its own in()); with close the last index instead moves back to
+    // entry 0. Points are moved so that the first anchor lands at the node's position plus
+    // its parent's anchor point. Indices outside "points" are skipped; nothing is run.
+    static std::vector<engine::Vector<engine::FiniteTimeAction>> readBezierAction(engine::Node* node,
+                                                                                 const std::string& file,
+                                                                                 float duration, bool close);
 };
 
 template <class T>
