@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/host/kq_host_text.h"
 #include "app/state/game_save_data.h"
+#include "engine/action/action_interval.h"
 #include "engine/audio/sound_log.h"
 #include "engine/event/input.h"
 #include "engine/nodes/label.h"
@@ -28,6 +30,7 @@
 #include "toolkit/skeleton/kq_skeleton_animation_ex.h"
 #include "toolkit/sprites/kq_sprite.h"
 #include "toolkit/sprites/kq_sprite_image_view.h"
+#include "toolkit/utils/kq_utils.h"
 
 using engine::Vec2;
 using kqtest::SceneHarness;
@@ -115,16 +118,13 @@ protected:
     static void move(int id, const Vec2& at) { engine::Input::touchMoved(id, at); }
     static void up(int id, const Vec2& at) { engine::Input::touchEnded(id, at); }
 
-    // A bug taken off its path and parked at a point, of a kind, for a shot to find.
-    static KQSkeletonAnimationEx* parkBug(P007* p, const Vec2& at, int kind) {
-        for (KQSkeletonAnimationEx* bug : flyingBugs(p)) {
-            bug->stopAllActions();
-            bug->setTag(kind);
-            bug->setUserString("no");
-            bug->setPosition(at);
-            return bug;
-        }
-        return nullptr;
+    // A bug taken off its path hovers on the spot: a still bug is never tested for a catch,
+    // as the test runs when a bug moves.
+    static void hover(engine::Node* bug, const Vec2& at) {
+        bug->stopAllActions();
+        bug->setPosition(at);
+        bug->runAction(engine::RepeatForever::create(engine::Sequence::createWithTwoActions(
+            engine::MoveBy::create(0.05f, Vec2(1, 0)), engine::MoveBy::create(0.05f, Vec2(-1, 0)))));
     }
 
     SceneHarness h;
@@ -180,6 +180,346 @@ TEST_F(LizardHuntTest, FirstVisitTheTutorialBugIsCaughtByADragAndThePanelFollows
     EXPECT_LE(h.seconds() - home, 1.0 + 4.0 / 60);
     ASSERT_TRUE(h.runUntil([&] { return panelOpen(p); }, 1, "the panel open"));
     EXPECT_EQ(count("Common:popup"), 1);
+}
+
+TEST_F(LizardHuntTest, AgainstTheComputerToTheFinishDialogAndHomeThenASecondVisitGoesStraightToThePanel) {
+    P007* p = enter();
+    ASSERT_NE(p, nullptr);
+    playTutorial(p);
+    engine::clearSoundLog();
+    h.host()->clearCalls();
+
+    // The arrow above lizard 1 bounces before the count-down.
+    engine::Node* tip = p->getSceneJson()->getSubNode("icon_tip");
+    h.tap("pve");
+    ASSERT_TRUE(h.runUntil([tip] { return tip->isVisible(); }, 2, "the arrow tip"));
+    choose(p, "pve");
+    ASSERT_EQ(p->getMode(), P007::kModePve);
+    EXPECT_FALSE(tip->isVisible());
+    EXPECT_EQ(p->lizard(1).area, p->getSceneJson()->getSubLayer("player03"));
+    EXPECT_TRUE(p->lizard(1).area->isEnabled());
+    EXPECT_FALSE(p->getSceneJson()->getSubLayer("player02")->isEnabled());
+
+    // The child shoots at the nearest bug in reach whenever the tongue is home; the computer
+    // plays by itself. The clock turns red from "10" and ends one tick after "00".
+    engine::Label* clock = p->getSceneJson()->getSubLabel("time");
+    double nilAt = -1, endAt = -1;
+    std::string shown = clock->getString();
+    const Vec2 mouth = worldOf(p->lizard(1).mouth);
+    while (endAt < 0 && h.seconds() < 200) {
+        h.step();
+        if (clock->getString() != shown) {
+            shown = clock->getString();
+            const bool red = clock->getColor() == engine::Color3B(255, 0, 0);
+            EXPECT_EQ(red, std::stoi(shown) <= 10) << shown;
+            if (shown == "00") {
+                nilAt = h.seconds();
+                EXPECT_TRUE(p->isGameOver());
+            }
+        }
+        if (p->isEndAnimationPlayed()) endAt = h.seconds();
+        if (p->isGameOver() || p->lizard(1).active || !p->lizard(1).area->isEnabled()) continue;
+        for (KQSkeletonAnimationEx* bug : flyingBugs(p)) {
+            const Vec2 at = worldOf(bug);
+            if (at.x < 300 || at.x > 1100 || at.y < 60 || at.y > 700 || mouth.distance(at) > 800) continue;
+            if (!P007::isLizard1Angle(KQUtils::twoPointDegreeNormal(at, mouth))) continue;
+            h.tapAt(at);
+            break;
+        }
+    }
+    ASSERT_GT(endAt, 0);
+    EXPECT_NEAR(endAt - nilAt, 1.0, 2.0 / 60);
+    EXPECT_EQ(count("Common:003"), 10);
+    EXPECT_EQ(count("Common:timeup"), 1);
+    EXPECT_EQ(count("Common:002"), 1);
+
+    // The result from the final scores, stored and sent once.
+    const int s1 = p->lizard(1).score, s2 = p->lizard(2).score;
+    EXPECT_GT(s1 + s2, 0);
+    EXPECT_EQ(p->lizard(1).scoreLabel->getString(), KQHostText::format("%02d", s1));
+    const Versus::Result expected = Versus::result(true, s1, s2);
+    EXPECT_EQ(GameSaveData::getInstance()->getScore(), expected.stars) << s1 << ":" << s2;
+    EXPECT_EQ(GameSaveData::getInstance()->getGotExp(), expected.exp) << s1 << ":" << s2;
+    std::vector<std::string> events;
+    for (const engine::HostCall& c : h.host()->callsFor(43))
+        if (c.text.rfind("p007,", 0) == 0) events.push_back(c.text);
+    EXPECT_EQ(events, std::vector<std::string>{"p007," + expected.event});
+    // The winner shown agrees with it (its mark pops up after a moment).
+    h.advance(1.5);
+    EXPECT_EQ(p->lizard(1).winner->isVisible(), s1 >= s2 && s1 > 0);
+    EXPECT_EQ(p->lizard(2).winner->isVisible(), s2 > s1);
+    EXPECT_EQ(p->lizard(2).front->getPlayingAnimationName(0), s2 >= s1 ? "aniHappy" : "aniUnhappy");
+
+    // 4.5 s later the finish dialog; closing it goes home.
+    ASSERT_TRUE(h.runUntil([] { return findIn<PopFinish>(engine::Director::getInstance()->getRunningScene()); },
+                           5, "the finish dialog"));
+    EXPECT_NEAR(h.seconds() - endAt, P007::kEndDelay, 2.0 / 60);
+    h.advance(4);
+    kqtest::LogCapture log;
+    h.key(6);
+    ASSERT_TRUE(h.runUntil([&] { return h.sceneNumber() == 20 || log.contains("no scene registered for game 20"); },
+                           10, "the way home"));
+
+    // The tutorial flag lives on in memory: the next visit goes straight to the panel.
+    P007* again = enter();
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->isTutorial());
+    EXPECT_EQ(again->getTutorialBug(), nullptr);
+    EXPECT_TRUE(panelOpen(again));
+}
+
+TEST_F(LizardHuntTest, TwoPlayersWithBothTonguesOutAtNilGetOneWinnerFromTheFinalScores) {
+    P007* p = enter();
+    ASSERT_NE(p, nullptr);
+    playTutorial(p);
+    choose(p, "pvp");
+    ASSERT_EQ(p->getMode(), P007::kModePvp);
+    EXPECT_TRUE(p->getSceneJson()->getSubLayer("player01")->isEnabled());
+    EXPECT_TRUE(p->getSceneJson()->getSubLayer("player02")->isEnabled());
+
+    // Find the tick length and the moment of "00" from the ticks before it.
+    engine::Label* clock = p->getSceneJson()->getSubLabel("time");
+    ASSERT_TRUE(h.runUntil([clock] { return clock->getString() == "02"; }, 70, "the clock at 02"));
+    const double twoAt = h.seconds();
+    ASSERT_TRUE(h.runUntil([clock] { return clock->getString() == "01"; }, 2, "the clock at 01"));
+    const double nilAt = h.seconds() + (h.seconds() - twoAt);
+
+    // Child 1 leads 1:0 at "00"; child 2's tongue has a two-point bug on its way home then.
+    const int before1 = p->lizard(1).score, before2 = p->lizard(2).score;
+    p->addPlayerScore(0, before2 - before1 + 1);
+    for (KQSkeletonAnimationEx* bug : flyingBugs(p)) bug->setVisible(false);
+    engine::Node* far = nullptr;
+    for (engine::Node* child : p->getSceneJson()->getChildren()) {
+        auto* bug = dynamic_cast<KQSkeletonAnimationEx*>(child);
+        if (!bug || bug->getUserData()) continue;
+        far = bug;
+        break;
+    }
+    ASSERT_NE(far, nullptr);
+    const Vec2 mouth2 = worldOf(p->lizard(2).mouth);
+    far->setTag(1);
+    far->setVisible(true);
+    // The tongue goes on 100 past it: at 35 or 70 units a frame its tip passes close by.
+    hover(far, mouth2 - Vec2(700, 0));
+
+    auto until = [&](double t) {
+        while (h.seconds() + 1e-6 < t) h.step();
+    };
+    until(nilAt - 0.6);
+    down(1, mouth2 - Vec2(250, 0));  // lizard 2, finger 1, aims along its left
+    h.step();
+    move(1, mouth2 - Vec2(800, 0));
+    h.step();
+    const Vec2 mouth1 = worldOf(p->lizard(1).mouth);
+    const Vec2 up1 = mouth1 + Vec2(212, 212);  // lizard 1, finger 0, aims up and away
+    down(0, up1);
+    h.step();
+    until(nilAt - 0.3);
+    EXPECT_NEAR(p->lizard(2).reach, 800, 1e-3);
+    up(1, mouth2 - Vec2(800, 0));
+    h.step();
+    EXPECT_TRUE(p->lizard(2).active);
+    until(nilAt - 0.1);
+    up(0, up1);
+    h.step();
+    until(nilAt + 0.5 / 60);
+    ASSERT_EQ(clock->getString(), "00");
+    EXPECT_TRUE(p->isGameOver());
+    EXPECT_TRUE(p->lizard(1).active);
+    EXPECT_TRUE(p->lizard(2).active);
+    EXPECT_EQ(p->lizard(2).tongue->getUserData(), far);
+
+    // Both come home after "00", lizard 1 first; nothing shows a winner before the end.
+    ASSERT_TRUE(h.runUntil([&] { return !p->lizard(1).active; }, 1, "tongue 1 home"));
+    EXPECT_TRUE(p->lizard(2).active);
+    EXPECT_FALSE(p->isEndAnimationPlayed());
+    ASSERT_TRUE(h.runUntil([&] { return !p->lizard(2).active; }, 1, "tongue 2 home"));
+    EXPECT_FALSE(p->isEndAnimationPlayed());
+    const int s1 = p->lizard(1).score, s2 = p->lizard(2).score;
+    EXPECT_EQ(s2, s1 + 1);
+
+    ASSERT_TRUE(h.runUntil([&] { return p->isEndAnimationPlayed(); }, 1.5, "the end"));
+    h.advance(1.5);
+    EXPECT_FALSE(p->lizard(1).winner->isVisible());
+    EXPECT_TRUE(p->lizard(2).winner->isVisible());
+    EXPECT_EQ(p->lizard(1).front->getPlayingAnimationName(0), "aniUnhappy");
+    EXPECT_EQ(p->lizard(2).front->getPlayingAnimationName(0), "aniHappy");
+    const int stars = GameSaveData::getInstance()->getScore();
+    EXPECT_TRUE(stars >= 2 && stars <= 4) << stars;
+    for (const engine::HostCall& c : h.host()->callsFor(43)) EXPECT_NE(c.text.rfind("p007,", 0), 0u) << c.text;
+}
+
+TEST_F(LizardHuntTest, TheTongueGrowsAndShrinksByThirtyFiveATickAndLeavesAStub) {
+    P007* p = enter();
+    ASSERT_NE(p, nullptr);
+    playTutorial(p);
+    choose(p, "pvp");
+    p->stopActionByTag(P007::kTagBugSpawner);
+    for (KQSkeletonAnimationEx* bug : flyingBugs(p)) bug->setVisible(false);
+
+    const P007::SLizard& l = p->lizard(1);
+    const Vec2 mouth = worldOf(l.mouth);
+    // The stub the tutorial's shot left.
+    EXPECT_FLOAT_EQ(l.tongue->getContentSize().width, P007::kTongueStep);
+    for (int shot = 0; shot < 2; ++shot) {
+        h.tapAt(mouth + Vec2(480 * std::cos(0.5f), 480 * std::sin(0.5f)));  // a quick tap: no aim line
+        EXPECT_TRUE(l.active);
+        EXPECT_NEAR(l.reach, 480, 1e-3);
+        float widest = 0, last = -1;
+        bool turned = false;
+        while (l.active) {
+            h.step();
+            const float w = l.tongue->getContentSize().width;
+            EXPECT_EQ(std::fmod(w, P007::kTongueStep), 0) << w;
+            if (w < last) turned = true;
+            if (turned) {
+                EXPECT_LE(w, last) << "it grows again";
+            }
+            widest = std::max(widest, w);
+            last = w;
+            for (engine::Sprite* dot : l.dots) EXPECT_FALSE(dot->isVisible());
+        }
+        EXPECT_TRUE(turned);
+        EXPECT_FLOAT_EQ(widest, 490);  // the first step past the reach
+        EXPECT_FLOAT_EQ(l.tongue->getContentSize().width, P007::kTongueStep) << "the stub of shot " << shot;
+        EXPECT_TRUE(l.tongue->isVisible());
+        EXPECT_EQ(l.tip->getPositionX(), 0);
+        EXPECT_TRUE(l.area->isEnabled());
+    }
+
+    // A drag draws the aim line after the first six points, and the release hides it.
+    const Vec2 to = mouth + Vec2(300, 100);
+    down(0, mouth + Vec2(200, 0));
+    h.step();
+    move(0, to);
+    h.step();
+    const size_t points = P007::aimLine(mouth, to).size();
+    size_t shown = 0;
+    for (size_t i = 0; i < l.dots.size(); ++i) {
+        if (!l.dots[i]->isVisible()) continue;
+        ++shown;
+        EXPECT_GE(i, 6u);
+    }
+    EXPECT_EQ(shown, points - 6);
+    // A drag out of the range turns nothing.
+    const float bone = l.front->findBone("bone2")->rotation;
+    move(0, mouth + Vec2(-100, 100));
+    h.step();
+    EXPECT_FLOAT_EQ(l.front->findBone("bone2")->rotation, bone);
+    up(0, to);
+    h.step();
+    for (engine::Sprite* dot : l.dots) EXPECT_FALSE(dot->isVisible());
+}
+
+TEST_F(LizardHuntTest, ABugOfAnotherKindColoursTheLizardOnceAndKindZeroNever) {
+    P007* p = enter();
+    ASSERT_NE(p, nullptr);
+    playTutorial(p);
+    choose(p, "pvp");
+    h.advance(3);
+    p->stopActionByTag(P007::kTagBugSpawner);
+    for (KQSkeletonAnimationEx* bug : flyingBugs(p)) bug->setVisible(false);
+
+    const P007::SLizard& l = p->lizard(1);
+    const Vec2 at = worldOf(l.mouth) + Vec2(300, 0);
+    auto catchOne = [&](int kind) {
+        engine::Node* hidden = nullptr;
+        for (engine::Node* child : p->getSceneJson()->getChildren()) {
+            auto* bug = dynamic_cast<KQSkeletonAnimationEx*>(child);
+            if (bug && !bug->isVisible() && !bug->getUserData() && bug->getNumberOfRunningActions() > 0) hidden = bug;
+        }
+        if (!hidden) return false;
+        hidden->setTag(kind);
+        hidden->setVisible(true);
+        hover(hidden, at);
+        h.tapAt(at + Vec2(100, 0));  // past it, so the tip passes close by
+        return h.runUntil([&] { return !l.active && l.area->isEnabled(); }, 2, "the shot home");
+    };
+    // Right after each shot: the colour, the colour change playing on track 1 (none: ""),
+    // whether it started anew, and the score.
+    struct Step {
+        int kind;
+        int colour;
+        const char* track1;
+        bool newEntry;
+        int score;
+    };
+    const Step steps[] = {
+        {0, 0, "", false, 1},               // kind 0 never colours
+        {2, 2, "aniColor01-03", true, 3},   // a new kind does, once
+        {2, 2, "", false, 5},               // the same kind again: nothing
+        {3, 3, "aniColor03-04", true, 7},
+        {0, 3, "", false, 8},
+    };
+    for (const Step& s : steps) {
+        h.advance(1);  // the last colour change is over
+        engine::skel::TrackEntry* before = l.front->getCurrent(1);
+        ASSERT_TRUE(catchOne(s.kind)) << "kind " << s.kind;
+        EXPECT_EQ(l.front->getTag(), s.colour) << "kind " << s.kind;
+        EXPECT_EQ(l.front->getPlayingAnimationName(1), s.track1) << "kind " << s.kind;
+        EXPECT_EQ(l.back->getPlayingAnimationName(1), s.track1) << "kind " << s.kind;
+        EXPECT_EQ(l.front->getCurrent(1) != before, s.newEntry) << "kind " << s.kind;
+        EXPECT_EQ(l.score, s.score) << "kind " << s.kind;
+        EXPECT_EQ(l.scoreLabel->getString(), KQHostText::format("%02d", s.score));
+    }
+}
+
+TEST_F(LizardHuntTest, TheComputerTriesBugsInItsBandAndShootsOnlyInFront) {
+    P007* p = enter();
+    ASSERT_NE(p, nullptr);
+    playTutorial(p);
+    choose(p, "pve");
+    h.advance(4);
+    p->stopActionByTag(P007::kTagBugSpawner);
+    std::vector<KQSkeletonAnimationEx*> bugs = flyingBugs(p);
+    ASSERT_GE(bugs.size(), 6u);
+    for (KQSkeletonAnimationEx* bug : bugs) {
+        bug->stopAllActions();
+        bug->setVisible(false);
+        bug->setUserString("no");
+    }
+    const Vec2 head = p->lizard(2).front->getBoneWorldPosition("bone2");
+    ASSERT_FLOAT_EQ(p->lizard(2).reach, P007::kStartReach);
+
+    // Marked "no": a bug in the band only gets its delayed flip.
+    struct Band {
+        float distance;
+        bool tried;
+    };
+    size_t i = 0;
+    for (const Band& b : {Band{449, false}, Band{450, true}, Band{510, true}, Band{511, false}}) {
+        KQSkeletonAnimationEx* bug = bugs[i++];
+        bug->setVisible(true);
+        bug->setPosition(p->getSceneJson()->convertToNodeSpace(head - Vec2(b.distance, 0)));
+        EXPECT_EQ(bug->getActionByTag(P007::kTagComputerFlip) != nullptr, b.tried) << b.distance;
+        bug->setVisible(false);
+    }
+    EXPECT_FALSE(p->lizard(2).active);
+
+    // Marked "ok" with the child far ahead, so the draw succeeds: never behind, always in front.
+    p->addPlayerScore(0, 100);
+    KQSkeletonAnimationEx* behind = bugs[i++];
+    behind->setUserString("ok");
+    behind->setVisible(true);
+    behind->setPosition(p->getSceneJson()->convertToNodeSpace(head + Vec2(0, 480)));  // straight up: 90 degrees
+    EXPECT_FALSE(p->lizard(2).active);
+    behind->setVisible(false);
+
+    KQSkeletonAnimationEx* front = bugs[i++];
+    front->setUserString("ok");
+    front->setVisible(true);
+    // About 200 degrees, in the band and short of the reach, so the tip passes close by.
+    const Vec2 ahead = head + Vec2(-460 * std::cos(0.35f), -460 * std::sin(0.35f));
+    hover(front, p->getSceneJson()->convertToNodeSpace(ahead));
+    ASSERT_TRUE(p->lizard(2).active);
+    const float a = KQUtils::twoPointDegreeNormal(ahead, worldOf(p->lizard(2).mouth));
+    EXPECT_NEAR(p->lizard(2).front->findBone("bone2")->rotation, 180 - a, 1e-3);
+    EXPECT_NEAR(p->lizard(2).tongue->getRotation(), -(180 - a), 1e-3);
+    EXPECT_EQ(p->lizard(2).front->getPlayingAnimationName(0), "aniOpen");
+    const int kind = front->getTag();
+    ASSERT_TRUE(h.runUntil([&] { return p->lizard(2).tongue->getUserData() == front; }, 1, "the computer's catch"));
+    ASSERT_TRUE(h.runUntil([&] { return !p->lizard(2).active; }, 1, "the computer's tongue home"));
+    EXPECT_EQ(p->lizard(2).score, kind == 0 ? 1 : 2);
 }
 
 // ---- tables ----

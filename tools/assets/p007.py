@@ -33,7 +33,7 @@ mouth). Colour k (bug kind k, 0 to 3) tints every slot: "aniColor01" sets colour
 "aniColorII-JJ" turns colour I - 1 into J - 1, for every pair. "aniHappy", "aniUnhappy",
 "aniIdle", "aniOpen" (the jaw drops), "aniClose"; none of them keys "bone2", which the
 scene turns to aim. Bugs ".../bug/bug01" to "bug04" (kind 0 to 3, each its own colour and
-size): "aniFly" (wings) and "aniDown" (folded, falling over).
+size, with kind + 1 white spots): "aniFly" (wings) and "aniDown" (folded, falling over).
 """
 from assets import _particle as particle
 from assets import _shapes as shapes
@@ -166,8 +166,7 @@ def bug(kind):
     sk.bone("wingl", parent="body", x=-8, y=bh // 3)
     sk.bone("wingr", parent="body", x=8, y=bh // 3)
     sk.region("bug/wing", 44, 30, shapes.disc(44, 30, (230, 240, 255, 190), border=(120, 130, 160), width=2))
-    sk.region("bug/body", bw, bh, shapes.over(shapes.text(bw, bh, str(kind + 1), (255, 255, 255)),
-                                              shapes.disc(bw, bh, colour, border=(40, 40, 40), width=3)))
+    sk.region("bug/body", bw, bh, spots(bw, bh, kind + 1, shapes.disc(bw, bh, colour, border=(40, 40, 40), width=3)))
     for name, x in (("wingl", -14), ("wingr", 14)):
         sk.slot(name, name, attachment="bug/wing")
         sk.attach("default", name, "bug/wing", "bug/wing", x=x, y=10)
@@ -179,6 +178,19 @@ def bug(kind):
                                         "wingl": {"rotate": [(0, 0), (0.4, -20)]},
                                         "wingr": {"rotate": [(0, 0), (0.4, 20)]}})
     return sk
+
+
+def spots(w, h, n, under):
+    """n white spots in a row across the body (they read the same mirrored)."""
+    r = h / 7
+    centres = [(w * (i + 1) / (n + 1), h / 2) for i in range(n)]
+
+    def pixel(x, y):
+        for cx, cy in centres:
+            if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                return (255, 255, 255, 255)
+        return under(x, y)
+    return pixel
 
 
 def tongue(x, y):
