@@ -83,7 +83,8 @@ void P007::initSceneJson(const std::string& file) {
 void P007::initData() {
     if (_ready || !findNodes()) return;
     initTouchAreas();
-    initTongues();
+    initLizards();
+    if (!initTongues()) return;
     initDots();
     initSelectPanel();
     initWinners();
@@ -154,7 +155,8 @@ bool P007::findNodes() {
         need(json->getSubButton("pvp"), "pvp");
     }
     _arrowRotation = need(json->getSubNode("layer_arrow_rotation"), "layer_arrow_rotation");
-    if (engine::Node* bg = need(json->getSubNode("layer_bg"), "layer_bg")) _cloud = need(bg->getChildByName("cloud"), "cloud");
+    if (engine::Node* bg = need(json->getSubNode("layer_bg"), "layer_bg"))
+        _cloud = need(bg->getChildByName("cloud"), "cloud");
     _iconTip = need(json->getSubNode("icon_tip"), "icon_tip");
     _winerLayer = need(json->getSubNode("layer_winer"), "layer_winer");
     if (_winerLayer) {
@@ -165,7 +167,6 @@ bool P007::findNodes() {
 }
 
 void P007::initTouchAreas() {
-    KQLayerJson* json = getSceneJson();
     _timeLabel->setString("60");
     _lizard1.scoreLabel->setString("00");
     _lizard2.scoreLabel->setString("00");
@@ -185,8 +186,10 @@ void P007::initTouchAreas() {
         area->noClickMoveEffect();
         area->setEnabled(false, true);
     }
+}
 
-    const int z = json->getSubNode("layer_time")->getLocalZOrder() + 1;
+void P007::initLizards() {
+    const int z = getSceneJson()->getSubNode("layer_time")->getLocalZOrder() + 1;
     for (SLizard* l : {&_lizard1, &_lizard2}) {
         l->layer->setLocalZOrder(z);
         for (KQSkeletonAnimation* s : {l->front, l->back}) s->playAnimation("aniColor01", false, 1);
@@ -194,12 +197,12 @@ void P007::initTouchAreas() {
     }
 }
 
-void P007::initTongues() {
+bool P007::initTongues() {
     for (SLizard* l : {&_lizard1, &_lizard2}) {
         KQSpriteImageView* tongue = KQSpriteImageView::create("game/p007_anolehunt/shetou.png", true);
         if (!tongue) {
             missing("game/p007_anolehunt/shetou.png");
-            continue;
+            return false;
         }
         tongue->setScale9Enabled(true);
         tongue->setCapInsets(engine::Rect(0, 0, 48, 48));
@@ -215,6 +218,7 @@ void P007::initTongues() {
         l->tongue = tongue;
         l->tip = tip;
     }
+    return true;
 }
 
 void P007::initDots() {
@@ -478,11 +482,10 @@ void P007::playLizards(SLizard& lizard, const char* animation, bool loop) {
 void P007::playWinerAni(int k) {
     engine::Node* mark = lizardOf(k).winner;
     Interaction::showWithEndFunc(mark, RHAniTypeShowBounce, call([mark] {
-                                     if (auto* particle =
-                                             dynamic_cast<engine::ParticleSystemQuad*>(mark->getChildByName("Particle")))
-                                         particle->resetSystem();
-                                     mark->runAction(engine::RepeatForever::create(
-                                         seq({engine::EaseSineInOut::create(engine::MoveBy::create(1, Vec2(0, 5))),
-                                              engine::EaseSineInOut::create(engine::MoveBy::create(2, Vec2(0, -5)))})));
-                                 }));
+        if (auto* particle = dynamic_cast<engine::ParticleSystemQuad*>(mark->getChildByName("Particle")))
+            particle->resetSystem();
+        auto* up = engine::EaseSineInOut::create(engine::MoveBy::create(1, Vec2(0, 5)));
+        auto* down = engine::EaseSineInOut::create(engine::MoveBy::create(2, Vec2(0, -5)));
+        mark->runAction(engine::RepeatForever::create(seq({up, down})));
+    }));
 }

@@ -178,7 +178,8 @@ private:
     // Set-up pieces, in the order the set-up runs them; false when a node is missing.
     bool findNodes();
     void initTouchAreas();
-    void initTongues();
+    void initLizards();
+    bool initTongues();
     void initDots();
     void initSelectPanel();
     void initWinners();

@@ -16,6 +16,7 @@
 #include "engine/action/action_interval.h"
 #include "engine/audio/sound_log.h"
 #include "engine/event/input.h"
+#include "engine/io/file_utils.h"
 #include "engine/nodes/label.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
@@ -522,6 +523,27 @@ TEST_F(LizardHuntTest, TheComputerTriesBugsInItsBandAndShootsOnlyInFront) {
     EXPECT_EQ(p->lizard(2).score, kind == 0 ? 1 : 2);
 }
 
+TEST_F(LizardHuntTest, ALayoutWithoutItsNodesLeavesTheSceneIdleWithALogLine) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), kqtest::fixture("scenes/p007") + "/");
+    files->setSearchPaths(paths);
+    kqtest::LogCapture log;
+    ASSERT_TRUE(h.enterScene(kScene));
+    P007* p = runningLizardHunt();
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(log.contains("P007::initData: no node layer_burnpos", "KQUtils"));
+    // Nothing starts, a touch anywhere does nothing, and the back button still leads home.
+    h.advance(6);
+    h.tapAt(Vec2(400, 380));
+    h.advance(1);
+    EXPECT_EQ(p->getTutorialBug(), nullptr);
+    EXPECT_EQ(p->getBugCount(), 0);
+    h.key(6);
+    EXPECT_TRUE(h.runUntil([&] { return h.sceneNumber() == 20 || log.contains("no scene registered for game 20"); },
+                           10, "the way home"));
+}
+
 // ---- tables ----
 
 TEST(LizardHuntTables, KindRowsByTimeLeftOnBothSidesOfEveryBandEdgeAndClampedOutside) {
@@ -572,7 +594,8 @@ TEST(LizardHuntTables, TheComputersLeadThinsItsMarksAndDelaysTheirFlips) {
     };
     for (const Row& row : rows) {
         EXPECT_EQ(P007::computerMarkSpread(row.child, row.computer), row.spread) << row.child << ":" << row.computer;
-        EXPECT_FLOAT_EQ(P007::computerFlipDelay(row.child, row.computer), row.delay) << row.child << ":" << row.computer;
+        EXPECT_FLOAT_EQ(P007::computerFlipDelay(row.child, row.computer), row.delay)
+            << row.child << ":" << row.computer;
     }
 }
 

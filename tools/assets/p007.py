@@ -251,8 +251,9 @@ def layout():
     clock = lay.layer(lay.root, "layer_time", pos=(W / 2, 712))
     lay.sprite(clock, "time_back", IMAGES + "/time_back.png")
     lay.label(clock, "time", "60", font_size=44, colour=(255, 255, 255))
-    lay.label(clock, "player_score_01", "00", pos=(-(W / 2 - LIZARD_1[0] - 120), -10), font_size=48, colour=(60, 40, 20))
-    lay.label(clock, "player_score_02", "00", pos=(W / 2 - LIZARD_1[0] - 120, -10), font_size=48, colour=(60, 40, 20))
+    score_x = W / 2 - LIZARD_1[0] - 120  # inside the back button's corner
+    lay.label(clock, "player_score_01", "00", pos=(-score_x, -10), font_size=48, colour=(60, 40, 20))
+    lay.label(clock, "player_score_02", "00", pos=(score_x, -10), font_size=48, colour=(60, 40, 20))
 
     lay.layer(lay.root, "player01", size=(W / 2, H))
     lay.layer(lay.root, "player02", pos=(W / 2, 0), size=(W / 2, H))
