@@ -78,16 +78,16 @@ void Versus::playArrowTip(engine::Node* sprite, const std::function<void()>& cal
     if (!sprite) return;
     sprite->stopAllActions();
     auto bounces = [] {
-        return engine::Repeat::create(presets::sequence({engine::MoveBy::create(0.15f, Vec2(0, -8)),
-                                                         engine::MoveBy::create(0.15f, Vec2(0, 8))}),
-                                      3);
+        return engine::Repeat::create(
+            presets::sequence({engine::MoveBy::create(0.15f, Vec2(0, -8)), engine::MoveBy::create(0.15f, Vec2(0, 8))}),
+            3);
     };
-    sprite->runAction(presets::sequence({engine::Place::create(sprite->getPosition()), engine::Show::create(),
-                                         bounces(), engine::Hide::create(), engine::DelayTime::create(1),
-                                         engine::Show::create(), bounces(), engine::Hide::create(),
-                                         engine::CallFunc::create([callback] {
-                                             if (callback) callback();
-                                         })}));
+    sprite->runAction(
+        presets::sequence({engine::Place::create(sprite->getPosition()), engine::Show::create(), bounces(),
+                           engine::Hide::create(), engine::DelayTime::create(1), engine::Show::create(), bounces(),
+                           engine::Hide::create(), engine::CallFunc::create([callback] {
+                               if (callback) callback();
+                           })}));
 }
 
 // ---- the clock ----

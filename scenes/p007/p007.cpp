@@ -39,12 +39,6 @@ const engine::Color3B kDotColour(238, 233, 36);
 
 PLoader s_loader(P007::kGameNumber, &P007::createSceneNode, &P007::asyncLoadSceneResource);
 
-engine::Sequence* seq(std::initializer_list<engine::FiniteTimeAction*> actions) {
-    engine::Vector<engine::FiniteTimeAction> list;
-    for (engine::FiniteTimeAction* a : actions) list.pushBack(a);
-    return engine::Sequence::create(list);
-}
-
 engine::CallFunc* call(const std::function<void()>& f) { return engine::CallFunc::create(f); }
 
 void missing(const char* name) { engine::logf(engine::LogLevel::Debug, kTag, "P007::initData: no node %s", name); }
@@ -255,8 +249,7 @@ void P007::initSelectPanel() {
 
     engine::Node* frame = _select->getChildByName("frame_back");
     const engine::Rect visible = getVisibleRect();
-    _select->setPosition(
-        Vec2(visible.getMidX(), visible.getMaxY() + frame->getBoundingBox().size.height / 2 + 50));
+    _select->setPosition(Vec2(visible.getMidX(), visible.getMaxY() + frame->getBoundingBox().size.height / 2 + 50));
     _select->saveCurrentPosition();
     struct Mode {
         const char* button;
@@ -292,15 +285,17 @@ void P007::onEnterTransitionDidFinish() {
     schedule([this](float dt) { updatePlayer01(dt); }, kTongueTick, "updatePlayer01");
     startCloudDrift();
     const engine::skel::Animation* happy = _lizard1.front->getAnimation("aniHappy");
-    runAction(seq({engine::DelayTime::create(0.5f), call([this] { playGreeting(); }),
-                   engine::DelayTime::create(happy ? happy->getDuration() : 0),
-                   call([this] {
-                       _tutorial = GameSaveData::getInstance()->getIsP007FirstIn();
-                       if (_tutorial)
-                           addTutorialBug();
-                       else
-                           showSelect();
-                   })}));
+    runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), call([this] { playGreeting(); }),
+                                       engine::DelayTime::create(happy ? happy->getDuration() : 0),
+                                       call([this] { afterGreeting(); }), nullptr));
+}
+
+void P007::afterGreeting() {
+    _tutorial = GameSaveData::getInstance()->getIsP007FirstIn();
+    if (_tutorial)
+        addTutorialBug();
+    else
+        showSelect();
 }
 
 void P007::onExit() {
@@ -325,8 +320,9 @@ void P007::startCloudDrift() {
     const float y = _cloud->getPositionY() + r;
     _cloud->setPosition(Vec2(fromLeft ? visible.getMinX() - 200 : visible.getMaxX() + 200, y));
     const float wait = 3 + 0.1f * static_cast<float>(KQUtils::randomInt(50));
-    auto* drift = seq({engine::DelayTime::create(wait), engine::MoveBy::create(30, Vec2(fromLeft ? 1363 : -1363, 0)),
-                       call([this] { startCloudDrift(); })});
+    auto* drift = engine::Sequence::create(engine::DelayTime::create(wait),
+                                           engine::MoveBy::create(30, Vec2(fromLeft ? 1363 : -1363, 0)),
+                                           call([this] { startCloudDrift(); }), nullptr);
     drift->setTag(kTagCloudDrift);
     _cloud->runAction(drift);
 }
@@ -342,27 +338,30 @@ void P007::addTutorialBug() {
     bug->setPosition(Vec2(visible.getMinX() - 50, visible.getMidY()));
     bug->SetPositionChangeCallBack([this](engine::Node* node) { CheckBugHitMosue(node); });
     Common::sound.play(kBugBuzz);
-    bug->runAction(seq({engine::EaseSineOut::create(engine::MoveTo::create(3, Vec2(getWinSize().width / 2,
-                                                                                  getWinSize().height / 2))),
-                        engine::DelayTime::create(0.5f), call([this] {
-                            playArrowRotationAni(0, 3);
-                            _touchArea01->setEnabled(true, true);
-                        })}));
+    bug->runAction(engine::Sequence::create(
+        engine::EaseSineOut::create(engine::MoveTo::create(3, Vec2(getWinSize().width / 2, getWinSize().height / 2))),
+        engine::DelayTime::create(0.5f), call([this] {
+            playArrowRotationAni(0, 3);
+            _touchArea01->setEnabled(true, true);
+        }),
+        nullptr));
 }
 
 void P007::playArrowRotationAni(float delay, float pause) {
     auto swing = [pause] {
-        auto* each = seq({engine::RotateTo::create(0.33f, -20), engine::RotateTo::create(0.33f, 0),
-                          engine::RotateTo::create(0.33f, 20), engine::RotateTo::create(0.33f, 0)});
+        auto* each =
+            engine::Sequence::create(engine::RotateTo::create(0.33f, -20), engine::RotateTo::create(0.33f, 0),
+                                     engine::RotateTo::create(0.33f, 20), engine::RotateTo::create(0.33f, 0), nullptr);
         auto* forever = engine::RepeatForever::create(
-            seq({engine::FadeIn::create(0.3f), engine::Repeat::create(each, 3), engine::FadeOut::create(0.3f),
-                 engine::DelayTime::create(pause)}));
+            engine::Sequence::create(engine::FadeIn::create(0.3f), engine::Repeat::create(each, 3),
+                                     engine::FadeOut::create(0.3f), engine::DelayTime::create(pause), nullptr));
         forever->setTag(kTagArrowSwing);
         return forever;
     };
     if (delay > 0) {
         engine::Node* arrow = _arrowRotation;
-        auto* later = seq({engine::DelayTime::create(delay), call([arrow, swing] { arrow->runAction(swing()); })});
+        auto* later = engine::Sequence::create(engine::DelayTime::create(delay),
+                                               call([arrow, swing] { arrow->runAction(swing()); }), nullptr);
         later->setTag(kTagArrowDelay);
         _arrowRotation->runAction(later);
     } else {
@@ -383,12 +382,13 @@ void P007::showSelect() {
     _select->setVisible(true);
     Common::sound.play("Common:popup", 0, 0.5f, false, nullptr, 1);
     const engine::Rect visible = getVisibleRect();
-    _select->runAction(seq({engine::EaseBackOut::create(engine::MoveTo::create(0.5f, Vec2(visible.getMidX(),
-                                                                                         visible.getMidY()))),
-                            call([this] {
-                                _selectClickable = true;
-                                _select->setEnabled(true, true);
-                            })}));
+    _select->runAction(engine::Sequence::create(
+        engine::EaseBackOut::create(engine::MoveTo::create(0.5f, Vec2(visible.getMidX(), visible.getMidY()))),
+        call([this] {
+            _selectClickable = true;
+            _select->setEnabled(true, true);
+        }),
+        nullptr));
 }
 
 void P007::onSelectVSClick(engine::Node* node, KQTouchEvent*) {
@@ -401,18 +401,21 @@ void P007::onSelectVSClick(engine::Node* node, KQTouchEvent*) {
 
 void P007::startP007Game() {
     Common::sound.play("Common:popup", 0, 0.5f, false, nullptr, 1);
-    _select->runAction(seq({engine::EaseBackIn::create(engine::MoveTo::create(0.5f, _select->getSavedPosition())),
-                            engine::DelayTime::create(0.5f), call([this] {
-                                if (_mode == kModePve) {
-                                    playArrowTip(_iconTip, [this] {
-                                        Common::sound.stop(kEntryVoice);
-                                        countDownAction(Vec2::ZERO);
-                                    });
-                                } else {
-                                    Common::sound.stop(kEntryVoice);
-                                    countDownAction(Vec2::ZERO);
-                                }
-                            })}));
+    auto* away = engine::EaseBackIn::create(engine::MoveTo::create(0.5f, _select->getSavedPosition()));
+    _select->runAction(
+        engine::Sequence::create(away, engine::DelayTime::create(0.5f), call([this] { startCountDown(); }), nullptr));
+}
+
+void P007::startCountDown() {
+    auto countDown = [this] {
+        Common::sound.stop(kEntryVoice);
+        countDownAction(Vec2::ZERO);
+    };
+    // Against the computer the arrow shows the child its lizard first.
+    if (_mode == kModePve)
+        playArrowTip(_iconTip, countDown);
+    else
+        countDown();
 }
 
 void P007::playArrowTip(engine::Node* sprite, const std::function<void()>& callback) {
@@ -481,11 +484,12 @@ void P007::playLizards(SLizard& lizard, const char* animation, bool loop) {
 
 void P007::playWinerAni(int k) {
     engine::Node* mark = lizardOf(k).winner;
-    Interaction::showWithEndFunc(mark, RHAniTypeShowBounce, call([mark] {
-        if (auto* particle = dynamic_cast<engine::ParticleSystemQuad*>(mark->getChildByName("Particle")))
-            particle->resetSystem();
-        auto* up = engine::EaseSineInOut::create(engine::MoveBy::create(1, Vec2(0, 5)));
-        auto* down = engine::EaseSineInOut::create(engine::MoveBy::create(2, Vec2(0, -5)));
-        mark->runAction(engine::RepeatForever::create(seq({up, down})));
-    }));
+    Interaction::showWithEndFunc(
+        mark, RHAniTypeShowBounce, call([mark] {
+            if (auto* particle = dynamic_cast<engine::ParticleSystemQuad*>(mark->getChildByName("Particle")))
+                particle->resetSystem();
+            auto* up = engine::EaseSineInOut::create(engine::MoveBy::create(1, Vec2(0, 5)));
+            auto* down = engine::EaseSineInOut::create(engine::MoveBy::create(2, Vec2(0, -5)));
+            mark->runAction(engine::RepeatForever::create(engine::Sequence::create(up, down, nullptr)));
+        }));
 }

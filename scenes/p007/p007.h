@@ -136,8 +136,8 @@ public:
     // The control points, scale and time of a flight from edge start to edge end; r1, r2
     // are the two draws of 0 to 599, flight the drawn time.
     static BugPath bugPath(const std::string& start, const std::string& end, const engine::Vec2& from,
-                           const engine::Vec2& to, const engine::Rect& startRect, const engine::Rect& visible,
-                           int r1, int r2, float flight);
+                           const engine::Vec2& to, const engine::Rect& startRect, const engine::Rect& visible, int r1,
+                           int r2, float flight);
 
     // ---- tongues (p007_tongues.cpp) ----
     bool onPlayer01TouchAble(engine::Node* node, KQTouchEvent* event);
@@ -183,6 +183,8 @@ private:
     void initDots();
     void initSelectPanel();
     void initWinners();
+    void afterGreeting();
+    void startCountDown();
     // The scene is idle when its layout lacks a node it needs.
     bool ready() const { return _ready; }
     KQSkeletonAnimationEx* createBug(int kind);

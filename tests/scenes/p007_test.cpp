@@ -470,15 +470,15 @@ TEST_F(LizardHuntTest, TheComputerTriesBugsInItsBandAndShootsOnlyInFront) {
     ASSERT_NE(p, nullptr);
     playTutorial(p);
     choose(p, "pve");
-    h.advance(4);
+    ASSERT_TRUE(h.runUntil([p] { return flyingBugs(p).size() >= 6; }, 10, "six bugs"));
     p->stopActionByTag(P007::kTagBugSpawner);
     std::vector<KQSkeletonAnimationEx*> bugs = flyingBugs(p);
-    ASSERT_GE(bugs.size(), 6u);
     for (KQSkeletonAnimationEx* bug : bugs) {
         bug->stopAllActions();
         bug->setVisible(false);
         bug->setUserString("no");
     }
+    ASSERT_TRUE(h.runUntil([p] { return !p->lizard(2).active; }, 2, "the computer's tongue home"));
     const Vec2 head = p->lizard(2).front->getBoneWorldPosition("bone2");
     ASSERT_FLOAT_EQ(p->lizard(2).reach, P007::kStartReach);
 
