@@ -15,6 +15,7 @@
 #include "app/state/game_save_data.h"
 #include "engine/action/action_interval.h"
 #include "engine/audio/sound_log.h"
+#include "engine/base/clock.h"
 #include "engine/event/input.h"
 #include "engine/io/file_utils.h"
 #include "engine/nodes/label.h"
@@ -83,6 +84,9 @@ std::vector<KQSkeletonAnimationEx*> flyingBugs(P007* scene) {
 class LizardHuntTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The sound controller's first play re-seeds the 48-bit draws from the date: a fixed
+        // date keeps the seeded run's draws the same from run to run.
+        engine::DateSource::setEpoch(1798761600);
         ASSERT_TRUE(h.launch());
         ASSERT_TRUE(h.runToHome());
     }
@@ -417,19 +421,21 @@ TEST_F(LizardHuntTest, ABugOfAnotherKindColoursTheLizardOnceAndKindZeroNever) {
     ASSERT_NE(p, nullptr);
     playTutorial(p);
     choose(p, "pvp");
-    h.advance(3);
+    ASSERT_TRUE(h.runUntil([p] { return flyingBugs(p).size() >= 5; }, 10, "five bugs"));
     p->stopActionByTag(P007::kTagBugSpawner);
-    for (KQSkeletonAnimationEx* bug : flyingBugs(p)) bug->setVisible(false);
+    // Out of the way and kept: one at a time comes back to hover in front of lizard 1.
+    std::vector<KQSkeletonAnimationEx*> pool = flyingBugs(p);
+    for (KQSkeletonAnimationEx* bug : pool) {
+        bug->stopAllActions();
+        bug->setVisible(false);
+    }
 
     const P007::SLizard& l = p->lizard(1);
     const Vec2 at = worldOf(l.mouth) + Vec2(300, 0);
     auto catchOne = [&](int kind) {
-        engine::Node* hidden = nullptr;
-        for (engine::Node* child : p->getSceneJson()->getChildren()) {
-            auto* bug = dynamic_cast<KQSkeletonAnimationEx*>(child);
-            if (bug && !bug->isVisible() && !bug->getUserData() && bug->getNumberOfRunningActions() > 0) hidden = bug;
-        }
-        if (!hidden) return false;
+        if (pool.empty()) return false;
+        KQSkeletonAnimationEx* hidden = pool.back();
+        pool.pop_back();
         hidden->setTag(kind);
         hidden->setVisible(true);
         hover(hidden, at);
@@ -437,20 +443,24 @@ TEST_F(LizardHuntTest, ABugOfAnotherKindColoursTheLizardOnceAndKindZeroNever) {
         return h.runUntil([&] { return !l.active && l.area->isEnabled(); }, 2, "the shot home");
     };
     // Right after each shot: the colour, the colour change playing on track 1 (none: ""),
-    // whether it started anew, and the score.
+    // whether it started anew, and the score. The tutorial's bug may have coloured the
+    // lizard already: the kinds are picked around the colour it wears.
+    const int c0 = l.front->getTag();
+    const int ka = c0 == 2 ? 3 : 2, kb = ka == 2 ? 1 : 2;
+    auto change = [](int from, int to) { return KQHostText::format("aniColor%02d-%02d", from + 1, to + 1); };
     struct Step {
         int kind;
         int colour;
-        const char* track1;
+        std::string track1;
         bool newEntry;
         int score;
     };
     const Step steps[] = {
-        {0, 0, "", false, 1},               // kind 0 never colours
-        {2, 2, "aniColor01-03", true, 3},   // a new kind does, once
-        {2, 2, "", false, 5},               // the same kind again: nothing
-        {3, 3, "aniColor03-04", true, 7},
-        {0, 3, "", false, 8},
+        {0, c0, "", false, 1},                  // kind 0 never colours
+        {ka, ka, change(c0, ka), true, 3},      // a new kind does, once
+        {ka, ka, "", false, 5},                 // the same kind again: nothing
+        {kb, kb, change(ka, kb), true, 7},
+        {0, kb, "", false, 8},
     };
     for (const Step& s : steps) {
         h.advance(1);  // the last colour change is over
