@@ -354,6 +354,48 @@ TEST_F(LizardHuntTest, TwoPlayersWithBothTonguesOutAtNilGetOneWinnerFromTheFinal
     for (const engine::HostCall& c : h.host()->callsFor(43)) EXPECT_NE(c.text.rfind("p007,", 0), 0u) << c.text;
 }
 
+TEST_F(LizardHuntTest, ATieAboveNilMakesBothLizardsHappyUnderTheFirstMarkAndNilAllBothSad) {
+    struct Game {
+        int tie;
+        const char* look;
+        bool mark1;
+        int endSounds;
+    };
+    bool first = true;
+    for (const Game& g : {Game{0, "aniUnhappy", false, 0}, Game{3, "aniHappy", true, 1}}) {
+        P007* p = enter();
+        ASSERT_NE(p, nullptr);
+        if (first) playTutorial(p);
+        first = false;
+        choose(p, "pvp");
+        engine::Label* clock = p->getSceneJson()->getSubLabel("time");
+        ASSERT_TRUE(h.runUntil([clock] { return clock->getString() == "01"; }, 70, "the clock at 01"));
+        // Nobody shot; the tie is set by hand.
+        p->addPlayerScore(0, g.tie - p->lizard(1).score);
+        p->addPlayerScore(1, g.tie - p->lizard(2).score);
+        engine::clearSoundLog();
+        ASSERT_TRUE(h.runUntil([p] { return p->isEndAnimationPlayed(); }, 3, "the end"));
+        h.advance(1.5);
+        for (int k = 1; k <= 2; ++k) {
+            EXPECT_EQ(p->lizard(k).front->getPlayingAnimationName(0), g.look) << "tie " << g.tie << " lizard " << k;
+            EXPECT_EQ(p->lizard(k).back->getPlayingAnimationName(0), g.look) << "tie " << g.tie << " lizard " << k;
+        }
+        EXPECT_EQ(p->lizard(1).winner->isVisible(), g.mark1) << "tie " << g.tie;
+        EXPECT_FALSE(p->lizard(2).winner->isVisible()) << "tie " << g.tie;
+        EXPECT_EQ(count("P007:006"), g.endSounds) << "tie " << g.tie;
+        if (g.tie == 0) {
+            EXPECT_EQ(GameSaveData::getInstance()->getScore(), 1);
+        }
+        // To the finish dialog and away from it.
+        ASSERT_TRUE(h.runUntil([] { return findIn<PopFinish>(engine::Director::getInstance()->getRunningScene()); },
+                               5, "the finish dialog"));
+        h.advance(4);
+        h.key(6);
+        h.advance(2);
+        GameSaveData::getInstance()->setScore(0);
+    }
+}
+
 TEST_F(LizardHuntTest, TheTongueGrowsAndShrinksByThirtyFiveATickAndLeavesAStub) {
     P007* p = enter();
     ASSERT_NE(p, nullptr);
