@@ -48,7 +48,6 @@ constexpr float kComputerBand = 30;
 
 }  // namespace
 
-constexpr int P007::kBugScore[4];
 
 // ---- tables ----
 

@@ -1,9 +1,10 @@
 // The lizard hunt, played through the scene harness on the sample assets with seeded draws:
 // the first visit's tutorial bug, the game against the computer to the finish dialog and
-// home, two players with both tongues out at "00", and a second visit straight to the mode
-// panel; then the scene's tables: bug kinds and intervals by the time left, the computer's
-// marks and its band, the aiming angles and reach, the aim line, the tongue's step and the
-// flight paths by spawn edges.
+// home, two players with both tongues out at "00", a second visit straight to the mode
+// panel, the end's looks at a tie, the tongue's step and aim line, the lizard's colours, the
+// computer's band and aim, and a layout without its nodes; then the scene's tables: bug
+// kinds and intervals by the time left, the computer's marks, the aiming angles and reach,
+// the aim line's points and the flight paths by spawn edges.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,21 +57,13 @@ P007* runningLizardHunt() {
     return scene ? findIn<P007>(scene) : nullptr;
 }
 
-// Keys of the sounds started since the log was last cleared, with their clock times.
-struct Sound {
-    std::string key;
-    double at;
-};
-std::vector<Sound> sounds() {
-    std::vector<Sound> out;
-    for (const engine::SoundLogEntry& e : engine::soundLog()) out.push_back({e.key, static_cast<double>(e.ms) / 1000});
-    return out;
-}
+// How many sounds of the key started since the log was last cleared.
 int count(const std::string& key) {
     int n = 0;
-    for (const Sound& s : sounds()) n += s.key == key ? 1 : 0;
+    for (const engine::SoundLogEntry& e : engine::soundLog()) n += e.key == key ? 1 : 0;
     return n;
 }
+
 // The bugs flying in the scene layout: visible and not caught.
 std::vector<KQSkeletonAnimationEx*> flyingBugs(P007* scene) {
     std::vector<KQSkeletonAnimationEx*> out;
@@ -198,7 +191,7 @@ TEST_F(LizardHuntTest, AgainstTheComputerToTheFinishDialogAndHomeThenASecondVisi
     engine::Node* tip = p->getSceneJson()->getSubNode("icon_tip");
     h.tap("pve");
     ASSERT_TRUE(h.runUntil([tip] { return tip->isVisible(); }, 2, "the arrow tip"));
-    choose(p, "pve");
+    ASSERT_TRUE(h.runUntil([p] { return p->getTimeLeft() < 60; }, 10, "the clock"));
     ASSERT_EQ(p->getMode(), P007::kModePve);
     EXPECT_FALSE(tip->isVisible());
     EXPECT_EQ(p->lizard(1).area, p->getSceneJson()->getSubLayer("player03"));
