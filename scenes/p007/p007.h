@@ -115,6 +115,8 @@ public:
     void playWinerAni(int k);
 
     // ---- bugs and the computer (p007_bugs.cpp) ----
+    // A bug goes once its flight ends or its tongue brings it home; one that a spawn with no
+    // path leaves hidden and still stays.
     void startAddBug();
     float getRandomAddBugTime();
     int getRandomAddBugIndex();
@@ -162,7 +164,7 @@ public:
     // The sampled aim line from the base to the touch, every 20 units.
     static std::vector<engine::Vec2> aimLine(const engine::Vec2& from, const engine::Vec2& to);
 
-    // ---- what tests and the finish read ----
+    // ---- state, for tests ----
     const SLizard& lizard(int k) const { return k == 1 ? _lizard1 : _lizard2; }
     int getTimeLeft() const { return _clock.timeLeft(); }
     int getMode() const { return _mode; }
