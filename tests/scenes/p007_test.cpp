@@ -326,6 +326,7 @@ TEST_F(LizardHuntTest, TwoPlayersWithBothTonguesOutAtNilGetOneWinnerFromTheFinal
     EXPECT_TRUE(p->lizard(1).active);
     EXPECT_TRUE(p->lizard(2).active);
     EXPECT_EQ(p->lizard(2).tongue->getUserData(), far);
+    EXPECT_TRUE(flyingBugs(p).empty()) << "a bug spawned after 01";
 
     // Both come home after "00", lizard 1 first; nothing shows a winner before the end.
     ASSERT_TRUE(h.runUntil([&] { return !p->lizard(1).active; }, 1, "tongue 1 home"));
