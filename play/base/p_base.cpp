@@ -26,8 +26,9 @@
 namespace {
 constexpr const char* kTag = "KQUtils";
 
-// The store that lists the maker's other apps; kept beside the other deployment settings.
+// The store search that lists the maker's other apps: the deployment's row when it has one.
 constexpr const char* kMoreGameSearchKey = "Google:MORE_GAME_SEARCH_URL";
+constexpr const char* kMoreGameSearchDefault = "market://search?q=pub:kqplay";
 
 std::string commonValue(const char* key) {
     CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key);
@@ -49,15 +50,19 @@ bool PBase::init() {
     _visibleRect = engine::Rect(_visibleOrigin, _visibleSize);
 
     _topLayer = KQLayer::create();
+    _topLayer->setName("topLayer");
     _topLayer->saveCurrentPosition();
     addChild(_topLayer, kInterfaceZ);
     _bottomLayer = KQLayer::create();
+    _bottomLayer->setName("bottomLayer");
     _bottomLayer->saveCurrentPosition();
     addChild(_bottomLayer, kInterfaceZ);
 
     if (getGameNumber() == kHomeScene) {
+        // In front of the home menu, whose own bar would otherwise take the key first and,
+        // through the bars' shared key pause, leave this one none.
         RHToolbar* bar = RHToolbar::createBackKey([] { KQUtils::callaction_void(kHostActionQuit, ""); });
-        if (bar) addChild(bar);
+        if (bar) addChild(bar, kInterfaceZ + 1);
     }
 
     initPopupMenu();
@@ -113,6 +118,7 @@ void PBase::initPopupMenu() {
         if (!_backButton) {
             engine::logf(engine::LogLevel::Debug, kTag, "%s: cannot load button/back.png", __func__);
         } else {
+            _backButton->setName("backButton");
             _backButton->setScale(TO_SCALE_HEIGHT);
             _backButton->setAnchorPoint(engine::Vec2(0, 1));
             _backButton->setPosition(
@@ -135,6 +141,7 @@ void PBase::initPopupMenu() {
         engine::logf(engine::LogLevel::Debug, kTag, "%s: the home menu was refused", __func__);
         return;
     }
+    _popupMenu->setName("popupMenu");
     _popupMenu->setAutoCloseMenu(true);
     const float top = _visibleOrigin.y + _visibleSize.height;
     KQButton* buttons[] = {
@@ -173,6 +180,7 @@ void PBase::onPopupMenuClick(engine::Node* node, KQTouchEvent*) {
             } else {
                 std::string appId = commonValue("Google:THIS_APP_ID");
                 std::string search = commonValue(kMoreGameSearchKey);
+                if (search.empty()) search = kMoreGameSearchDefault;
                 KQUtils::showMoreGameDialog(appId.c_str(), search.c_str());
             }
             break;
@@ -223,6 +231,7 @@ void PBase::initAdsBanner() {
     engine::Size size = Common::getAdsSize();
     _adsBacking = engine::LayerColor::create(engine::Color4B(110, 110, 110, 125), _winSize.width, size.height);
     if (!_adsBacking) return;
+    _adsBacking->setName("adsBacking");
     _adsBacking->setIgnoreAnchorPointForPosition(false);
     _adsBacking->setAnchorPoint(engine::Vec2(0, 1));
     _adsBacking->setPosition(engine::Vec2(0, _visibleRect.getMaxY() + size.height + 5));

@@ -11,7 +11,9 @@
 // Each scene supplies getGameNumber, calls the base's init first (and stops when it fails),
 // builds its layout through initSceneJson and chains its onEnterTransitionDidFinish and
 // onExit to the base's. The base holds its nodes only as children of the tree: it releases
-// nothing itself. Main thread only.
+// nothing itself. Its own nodes carry names for scripts and tests: "topLayer",
+// "bottomLayer", "backButton", "popupMenu", "adsBacking", "nextButton", "nextParticle" and
+// "praiseLayout". Main thread only.
 #include <cstdint>
 #include <functional>
 #include <string>

@@ -178,7 +178,7 @@ void PBase::initDebugButtons() {
          [] { engine::logf(engine::LogLevel::Debug, kTag, "initDebugButtons: no test menu in this build"); }},
     };
     for (const DebugButton& entry : buttons) {
-        KQButton* button = KQButton::create("button/debug.png");
+        KQButton* button = KQButton::create("button/menu.png");
         if (!button) continue;
         button->setTitle(entry.title);
         button->setOpacity(128);

@@ -1,5 +1,6 @@
 // The scene base's next button in the upper right corner, with its particles and its
 // pulsing tip, and the praise pop-up.
+#include <cstdio>
 #include <string>
 
 #include "app/common/common.h"
@@ -37,6 +38,7 @@ void PBase::initNextButton() {
         engine::logf(engine::LogLevel::Debug, kTag, "%s: cannot load button/next.png", __func__);
         return;
     }
+    _nextButton->setName("nextButton");
     _nextButton->setScale(TO_SCALE_HEIGHT);
     _nextButton->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     const engine::Size size = _nextButton->getContentSize();
@@ -70,6 +72,7 @@ void PBase::initNextButton() {
         engine::logf(engine::LogLevel::Debug, kTag, "%s: cannot load particles/next.plist", __func__);
         return;
     }
+    _nextParticle->setName("nextParticle");
     _nextParticle->setPosition(button->getPosition());
     _nextParticle->stopSystem();
     _topLayer->addChild(_nextParticle, kInterfaceZ - 1);
@@ -138,6 +141,7 @@ void PBase::initScore() {
         engine::logf(engine::LogLevel::Debug, kTag, "%s: cannot build game/json/common.json", __func__);
         return;
     }
+    _scoreJson->setName("praiseLayout");
     _scoreJson->setPosition(engine::Vec2(kScoreParkedAt, kScoreParkedAt));
     addChild(_scoreJson, kScoreZ);
     for (int i = 0; i < 4; ++i) {
