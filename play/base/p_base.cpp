@@ -18,6 +18,7 @@
 #include "engine/scene/layer.h"
 #include "play/dialog/rh_popup_menu.h"
 #include "play/dialog/rh_toolbar.h"
+#include "play/dialog/test_game_menu.h"
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
@@ -176,7 +177,7 @@ void PBase::onPopupMenuClick(engine::Node* node, KQTouchEvent*) {
             break;
         case kTagMoreGame:
             if (DEBUG_APP) {
-                engine::logf(engine::LogLevel::Debug, kTag, "%s: no test menu in this build", __func__);
+                TestGameMenu::show();
             } else {
                 std::string appId = commonValue("Google:THIS_APP_ID");
                 std::string search = commonValue(kMoreGameSearchKey);

@@ -13,6 +13,7 @@
 #include "engine/io/user_default.h"
 #include "play/base/p_base.h"
 #include "play/dialog/pop_finish.h"
+#include "play/dialog/test_game_menu.h"
 #include "toolkit/button/kq_button.h"
 
 namespace {
@@ -174,8 +175,7 @@ void PBase::initDebugButtons() {
     };
     const DebugButton buttons[] = {
         {"Restart", 40, [this] { Loading::gotoScene(getGameNumber(), nullptr); }},
-        {"Show Menu", 100,
-         [] { engine::logf(engine::LogLevel::Debug, kTag, "initDebugButtons: no test menu in this build"); }},
+        {"Show Menu", 100, [] { TestGameMenu::show(); }},
     };
     for (const DebugButton& entry : buttons) {
         KQButton* button = KQButton::create("button/menu.png");

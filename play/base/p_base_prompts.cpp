@@ -8,10 +8,10 @@
 #include "engine/action/action.h"
 #include "engine/base/log.h"
 #include "play/base/p_base.h"
-#include "play/utils/game_utils.h"
-#include "play/utils/interaction.h"
 #include "play/dialog/rh_popup_menu.h"
 #include "play/dialog/rh_toolbar.h"
+#include "play/utils/game_utils.h"
+#include "play/utils/interaction.h"
 #include "play/utils/particle_system_quad_ex.h"
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -36,7 +36,9 @@ constexpr float kMenuShift = 150;
 constexpr const char* kPhotoFile = "button/camera.png";
 constexpr int kPhotoZ = 11;
 
-void note(const char* function, const char* what) { engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", function, what); }
+void note(const char* function, const char* what) {
+    engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", function, what);
+}
 
 std::string countImage(int number) {
     char file[64];
@@ -109,6 +111,7 @@ void PBase::countDownAction(const Vec2& offset) {
             _countDownSprite = KQSprite::create();
             if (!_countDownSprite) return;
         }
+        _countDownSprite->setName("countDown");
         _countDownSprite->setVisible(false);
         _countDownSprite->setTag(3);
         _countDownSprite->setPosition(Vec2(_winSize.width / 2, _winSize.height / 2) + offset + Vec2(0, 50));
@@ -158,6 +161,7 @@ void PBase::initFingerTip() {
     if (!_sceneJson) return note(__func__, "no scene layout to show the finger in");
     _fingerTip = KQSprite::create(kFingerFile, true);
     if (!_fingerTip) return note(__func__, "cannot load game/common/finger.png");
+    _fingerTip->setName("fingerTip");
     _fingerTip->setAnchorPoint(Vec2(0, 1));
     _fingerTip->setOpacity(0);
     _sceneJson->addChild(_fingerTip, kFingerZ);
@@ -244,7 +248,8 @@ void PBase::playFinishParticle(float delay, Node* node, const Vec2&) {
         engine::DelayTime::create(delay), engine::CallFuncN::create([this, lowerLeft, lowerRight](Node* at) {
             // The bursts sit at the corners in the space the node stands in.
             for (int i = 1; i <= kFinishBursts; ++i)
-                onDelayedParticle(at, finishName(i), (i <= kFinishBursts / 2 ? lowerLeft : lowerRight) - at->getPosition());
+                onDelayedParticle(at, finishName(i),
+                                  (i <= kFinishBursts / 2 ? lowerLeft : lowerRight) - at->getPosition());
         }),
         nullptr));
 }

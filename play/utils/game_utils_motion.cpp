@@ -118,7 +118,8 @@ bool parseEntry(const std::string& text, BezierEntry& entry) {
     const size_t second = first == std::string::npos ? std::string::npos : text.find('|', first + 1);
     std::string pieces[3];
     pieces[0] = text.substr(0, first);
-    if (first != std::string::npos) pieces[1] = text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
+    if (first != std::string::npos)
+        pieces[1] = text.substr(first + 1, second == std::string::npos ? second : second - first - 1);
     if (second != std::string::npos) pieces[2] = text.substr(second + 1);
     Vec2* targets[3] = {&entry.anchor, &entry.in, &entry.out};
     bool clean = true;
@@ -227,7 +228,9 @@ void GameUtils::moveOutSlaverLayer(Node* node, const Vec2& target, float delay, 
 void GameUtils::changeBoardKind(Node* node, const Vec2& pointIn, const Vec2& pointOut, CallFunc* middle,
                                 CallFunc* end) {
     if (!node) return;
-    auto itemIn = [] { return CallFunc::create([] { Common::sound.play("Common:itemIn", 0, 0.3f, false, nullptr, 1); }); };
+    auto itemIn = [] {
+        return CallFunc::create([] { Common::sound.play("Common:itemIn", 0, 0.3f, false, nullptr, 1); });
+    };
     node->runAction(presets::sequence({itemIn(), engine::EaseBackIn::create(engine::MoveTo::create(0.5f, pointOut)),
                                        presets::call(middle), engine::DelayTime::create(0.5f), itemIn(),
                                        engine::EaseBackOut::create(engine::MoveTo::create(0.5f, pointIn)),

@@ -282,6 +282,21 @@ TEST_F(MotionTest, TheBeginCountShowsANumberASecondAndCallsBackAtFiveSeconds) {
     }
 }
 
+TEST_F(MotionTest, WithoutItsPicturesTheBeginCountStillCallsBack) {
+    engine::FileUtils::getInstance()->setSearchPaths({kqtest::fixture("play/bezier") + "/"});
+    Node* board = Node::create();
+    scene->addChild(board);
+    CallLog ended(clock);
+    kqtest::LogCapture log;
+    GameUtils::playBeginNum(board, ended.action());
+    EXPECT_TRUE(log.contains("counting without it", "KQUtils"));
+    start();
+    clock.advanceTo(5.1);
+    ASSERT_EQ(ended.times().size(), 1u);
+    EXPECT_NEAR(ended.times()[0], 5.0, kSlack);
+    EXPECT_EQ(board->getChildrenCount(), 0u);
+}
+
 // ---- panel slides and the board change ----
 
 TEST_F(MotionTest, SlidesEndAtTheirTargetsWithTheirSoundsAndEnds) {
@@ -585,7 +600,8 @@ TEST_F(BezierActionTest, EachCurveBecomesAPlaceAndOneMovePerFurtherIndex) {
         ASSERT_EQ(lists.size(), 2u);
         ASSERT_EQ(lists[row.curve].size(), row.actions);
         const std::vector<Vec2> seen = run(lists[row.curve], row.at);
-        for (size_t i = 0; i < seen.size(); ++i) expectNear(seen[i], row.expected[i], where + " at " + std::to_string(row.at[i]));
+        for (size_t i = 0; i < seen.size(); ++i)
+            expectNear(seen[i], row.expected[i], where + " at " + std::to_string(row.at[i]));
     }
 }
 

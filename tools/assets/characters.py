@@ -148,8 +148,19 @@ BUBBLE_STAND = (110, 300)
 BUBBLE_SIT = (-110, 240)
 
 
-def npc(colour):
-    """A plain figure: one body with a head, a bounding box and two animations."""
+def animate(sk, animations, events=None):
+    """A head nod for every (name, duration); events: {animation: [(time, event name)]}."""
+    events = events or {}
+    for name in sorted({n for keys in events.values() for _, n in keys}):
+        sk.event(name)
+    for name, duration in animations:
+        half = round(duration / 2, 3)
+        sk.animation(name, duration, bones={"head": {"rotate": [(0, 0), (half, 8), (duration, 0)]}},
+                     events=events.get(name, ()))
+
+
+def npc(colour, animations=NPC_ANIMATIONS, events=None):
+    """A plain figure: one body with a head, a bounding box and its animations."""
     sk = Skeleton(width=120, height=260)
     sk.bone("root")
     sk.bone("body", parent="root", y=90)
@@ -161,9 +172,7 @@ def npc(colour):
     sk.slot("head", "head", attachment="head")
     sk.attach("default", "head", "head", "head")
     sk.box("box", "root", [-60, 0, 60, 0, 60, 260, -60, 260])
-    for name, duration in NPC_ANIMATIONS:
-        half = round(duration / 2, 3)
-        sk.animation(name, duration, bones={"head": {"rotate": [(0, 0), (half, 8), (duration, 0)]}})
+    animate(sk, animations, events)
     return sk
 
 
