@@ -194,7 +194,15 @@ private:
     engine::Vec2 mouthWorld(const SLizard& lizard) const;
     float touchAngle(const SLizard& lizard, const engine::Vec2& touch) const;
     void turnHead(SLizard& lizard, float boneRotation, float tongueRotation);
-    void showIndicator(SLizard& lizard, float arrowRotation, const engine::Vec2& touch, int k);
+    // Where a touch aims a lizard (its reach follows the touch).
+    struct Aim {
+        engine::Vec2 touch, base;
+        float angle = 0;
+    };
+    Aim aimAt(SLizard& lizard, KQTouchEvent* event);
+    // The indicator and the aim line at once, or faded in 0.2 s later after first runs.
+    void showAim(SLizard& lizard, float arrowRotation, const Aim& aim);
+    void showAimLater(SLizard& lizard, float arrowRotation, const Aim& aim, const std::function<void()>& first);
     void release(SLizard& lizard, int k);
     void updateTongue(SLizard& lizard, int k);
     void settleShot(SLizard& lizard, int k);

@@ -48,7 +48,6 @@ constexpr float kComputerBand = 30;
 
 }  // namespace
 
-
 // ---- tables ----
 
 const int* P007::kindChances(int timeLeft) {

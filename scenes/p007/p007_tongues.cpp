@@ -60,6 +60,36 @@ void P007::turnHead(SLizard& lizard, float boneRotation, float tongueRotation) {
     lizard.tongue->setRotation(tongueRotation);
 }
 
+P007::Aim P007::aimAt(SLizard& lizard, KQTouchEvent* event) {
+    Aim aim;
+    aim.touch = touchPoint(event);
+    aim.base = mouthWorld(lizard);
+    aim.angle = touchAngle(lizard, aim.touch);
+    lizard.reach = reachTo(aim.base, aim.touch);
+    return aim;
+}
+
+void P007::showAim(SLizard& lizard, float arrowRotation, const Aim& aim) {
+    lizard.indicator->stopAllActions();
+    lizard.indicator->setVisible(true);
+    lizard.indicator->setOpacity(255);
+    lizard.indicatorArrow->setRotation(arrowRotation);
+    drawLine(lizard, aim.base, aim.touch);
+}
+
+void P007::showAimLater(SLizard& lizard, float arrowRotation, const Aim& aim, const std::function<void()>& first) {
+    lizard.indicator->stopAllActions();
+    lizard.indicator->setOpacity(0);
+    lizard.indicator->setVisible(true);
+    SLizard* l = &lizard;
+    lizard.indicator->runActionDelay(kIndicatorDelay, [this, l, arrowRotation, aim, first] {
+        if (first) first();
+        l->indicator->runAction(engine::FadeIn::create(kIndicatorDelay));
+        l->indicatorArrow->setRotation(arrowRotation);
+        drawLine(*l, aim.base, aim.touch);
+    });
+}
+
 // ---- lizard 1 ----
 
 bool P007::onPlayer01TouchAble(engine::Node*, KQTouchEvent* event) {
@@ -70,23 +100,13 @@ bool P007::onPlayer01TouchAble(engine::Node*, KQTouchEvent* event) {
     }
     SLizard& l = _lizard1;
     l.active = false;
-    const Vec2 touch = touchPoint(event);
-    const Vec2 base = mouthWorld(l);
-    float a = touchAngle(l, touch);
-    l.reach = reachTo(base, touch);
-    if (!isLizard1Angle(a)) return false;
-    l.indicator->stopAllActions();
-    l.indicator->setOpacity(0);
-    l.indicator->setVisible(true);
-    const float arrow = a - l.indicator->getSavedRotation();
-    l.indicator->runActionDelay(kIndicatorDelay, [this, arrow, base, touch] {
+    const Aim aim = aimAt(l, event);
+    if (!isLizard1Angle(aim.angle)) return false;
+    showAimLater(l, aim.angle - l.indicator->getSavedRotation(), aim, [this] {
         stopArrowRotationAni();
-        _lizard1.indicator->runAction(engine::FadeIn::create(kIndicatorDelay));
-        _lizard1.indicatorArrow->setRotation(arrow);
-        drawLine1(base, touch);
         _aimed = true;
     });
-    if (a >= 295) a -= 360;
+    const float a = aim.angle >= 295 ? aim.angle - 360 : aim.angle;
     turnHead(l, a, -a);
     return true;
 }
@@ -94,19 +114,12 @@ bool P007::onPlayer01TouchAble(engine::Node*, KQTouchEvent* event) {
 bool P007::onPlayer01WillMoveTo(engine::Node*, KQTouchEvent* event) {
     if (_gameOver) return false;
     SLizard& l = _lizard1;
-    const Vec2 touch = touchPoint(event);
-    const Vec2 base = mouthWorld(l);
-    float a = touchAngle(l, touch);
-    l.reach = reachTo(base, touch);
-    if (!isLizard1Angle(a)) return false;
+    const Aim aim = aimAt(l, event);
+    if (!isLizard1Angle(aim.angle)) return false;
     stopArrowRotationAni();
-    l.indicator->stopAllActions();
-    l.indicator->setVisible(true);
-    l.indicator->setOpacity(255);
-    l.indicatorArrow->setRotation(a - l.indicator->getSavedRotation());
-    drawLine1(base, touch);
+    showAim(l, aim.angle - l.indicator->getSavedRotation(), aim);
     _aimed = true;
-    if (a >= 295) a -= 360;
+    const float a = aim.angle >= 295 ? aim.angle - 360 : aim.angle;
     turnHead(l, a, -a);
     return false;
 }
@@ -116,44 +129,26 @@ void P007::onPlayer01TouchEnded(engine::Node*, KQTouchEvent*) {
     release(_lizard1, 1);
 }
 
-// ---- lizard 2 ----
+// ---- lizard 2 (mirrored: its head turns by 180 - a) ----
 
 bool P007::onPlayer02TouchAble(engine::Node*, KQTouchEvent* event) {
     if (_gameOver) return false;
     SLizard& l = _lizard2;
     l.active = false;
-    const Vec2 touch = touchPoint(event);
-    const Vec2 base = mouthWorld(l);
-    const float a = touchAngle(l, touch);
-    l.reach = reachTo(base, touch);
-    if (!isLizard2TouchAngle(a)) return false;
-    l.indicator->stopAllActions();
-    l.indicator->setOpacity(0);
-    l.indicator->setVisible(true);
-    const float arrow = 270 - (a + l.indicator->getSavedRotation());
-    l.indicator->runActionDelay(kIndicatorDelay, [this, arrow, base, touch] {
-        _lizard2.indicator->runAction(engine::FadeIn::create(kIndicatorDelay));
-        _lizard2.indicatorArrow->setRotation(arrow);
-        drawLine2(base, touch);
-    });
-    turnHead(l, 180 - a, -(180 - a));
+    const Aim aim = aimAt(l, event);
+    if (!isLizard2TouchAngle(aim.angle)) return false;
+    showAimLater(l, 270 - (aim.angle + l.indicator->getSavedRotation()), aim, nullptr);
+    turnHead(l, 180 - aim.angle, -(180 - aim.angle));
     return true;
 }
 
 bool P007::onPlayer02WillMoveTo(engine::Node*, KQTouchEvent* event) {
     if (_gameOver) return false;
     SLizard& l = _lizard2;
-    const Vec2 touch = touchPoint(event);
-    const Vec2 base = mouthWorld(l);
-    const float a = touchAngle(l, touch);
-    l.reach = reachTo(base, touch);
-    if (!isLizard2AimAngle(a)) return false;
-    l.indicator->stopAllActions();
-    l.indicator->setVisible(true);
-    l.indicator->setOpacity(255);
-    l.indicatorArrow->setRotation(270 - (a + l.indicator->getSavedRotation()));
-    drawLine2(base, touch);
-    turnHead(l, 180 - a, -(180 - a));
+    const Aim aim = aimAt(l, event);
+    if (!isLizard2AimAngle(aim.angle)) return false;
+    showAim(l, 270 - (aim.angle + l.indicator->getSavedRotation()), aim);
+    turnHead(l, 180 - aim.angle, -(180 - aim.angle));
     return false;
 }
 

@@ -450,6 +450,27 @@ TEST_F(LizardHuntTest, TheTongueGrowsAndShrinksByThirtyFiveATickAndLeavesAStub) 
     up(0, to);
     h.step();
     for (engine::Sprite* dot : l.dots) EXPECT_FALSE(dot->isVisible());
+    ASSERT_TRUE(h.runUntil([&] { return !l.active; }, 1, "the tongue home"));
+
+    // A touch held still shows the indicator and the line 0.2 s on, fading in.
+    const Vec2 held = mouth + Vec2(400, -60);
+    down(0, held);
+    h.step();
+    auto dotsShown = [&] {
+        size_t n = 0;
+        for (engine::Sprite* dot : l.dots) n += dot->isVisible() ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(dotsShown(), 0u);
+    EXPECT_EQ(l.indicator->getOpacity(), 0);
+    h.advance(0.5);
+    EXPECT_EQ(dotsShown(), P007::aimLine(mouth, held).size() - 6);
+    EXPECT_TRUE(l.indicator->isVisible());
+    EXPECT_EQ(l.indicator->getOpacity(), 255);
+    up(0, held);
+    h.step();
+    EXPECT_TRUE(l.active);
+    EXPECT_EQ(dotsShown(), 0u);
 }
 
 TEST_F(LizardHuntTest, ABugOfAnotherKindColoursTheLizardOnceAndKindZeroNever) {
