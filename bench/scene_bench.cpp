@@ -42,6 +42,10 @@ const std::map<int, const char*> kPlayScripts = {
     // The lizard hunt: the first visit's tutorial bug, then two players, shooting both tongues.
     {9, "wait 5.5\ndrag 400,380 to 681,384 12\nwait 2.3\ntap pvp\nwait 0.6\ntap 500,500\ntap 900,300\nwait 0.5\n"
         "tap 600,300\ntap 800,500\nwait 0.5\ntap 500,200\n"},
+    // The sky mirror: the tutorial star (first visit) or the count-down, then the fairy
+    // swept up and down the stars' lane.
+    {10, "wait 1.2\ndrag touchNpcLayer to noviceStar 30\nwait 4.5\ndrag touchNpcLayer to 420,600 40\n"
+         "drag touchNpcLayer to 420,150 40\ndrag touchNpcLayer to 420,500 40\n"},
 };
 const char* kDefaultPlay =
     "drag 300,300 to 1000,400 30\nwait 1\ndrag 1000,500 to 300,200 30\nwait 1\ndrag 680,150 to 680,600 60\nwait 5\n";
