@@ -256,7 +256,7 @@ TEST_F(LizardHuntTest, AgainstTheComputerToTheFinishDialogAndHomeThenASecondVisi
     kqtest::LogCapture log;
     h.key(6);
     ASSERT_TRUE(h.runUntil([&] { return h.sceneNumber() == 20 || log.contains("no scene registered for game 20"); },
-                           10, "the way home"));
+                           SceneHarness::kSceneBoundSeconds, "the way home"));
 
     // The tutorial flag lives on in memory: the next visit goes straight to the panel.
     P007* again = enter();
@@ -608,7 +608,7 @@ TEST_F(LizardHuntTest, ALayoutWithoutItsNodesLeavesTheSceneIdleWithALogLine) {
     EXPECT_EQ(p->getBugCount(), 0);
     h.key(6);
     EXPECT_TRUE(h.runUntil([&] { return h.sceneNumber() == 20 || log.contains("no scene registered for game 20"); },
-                           10, "the way home"));
+                           SceneHarness::kSceneBoundSeconds, "the way home"));
 }
 
 // ---- tables ----

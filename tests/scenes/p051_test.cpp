@@ -373,7 +373,10 @@ TEST_F(HomeScene, EachEntryLeadsToItsGame) {
         }
         harness.tap(r.node);
         EXPECT_EQ(loadingTarget(), r.scene) << r.node;
-        ASSERT_TRUE(harness.runUntil([] { return kqdesktop::sceneStands(); }, 10, r.node));
+        // A scene that has landed preloads its files; headless, its loading may wait out the
+        // loading screen's watchdog.
+        ASSERT_TRUE(
+            harness.runUntil([] { return kqdesktop::sceneStands(); }, SceneHarness::kSceneBoundSeconds, r.node));
         ASSERT_TRUE(harness.enterScene(P051::kGameNumber)) << r.node;
     }
 }
