@@ -39,6 +39,9 @@ constexpr int kWidth = 1363, kHeight = 768;
 
 // Play by scene number; the default drags across the screen and waits.
 const std::map<int, const char*> kPlayScripts = {
+    // The lost gopher's second stage: three keys lifted off the father and carried about.
+    {6, "wait 2.5\ndrag ani_dady@ys1_2 to hole02 30\nwait 1\ndrag ani_dady@ys2_2 to hole03 30\nwait 1\n"
+        "drag ani_dady@ys3_2 to hole01 30\nwait 3\n"},
     // The lizard hunt: the first visit's tutorial bug, then two players, shooting both tongues.
     {9, "wait 5.5\ndrag 400,380 to 681,384 12\nwait 2.3\ntap pvp\nwait 0.6\ntap 500,500\ntap 900,300\nwait 0.5\n"
         "tap 600,300\ntap 800,500\nwait 0.5\ntap 500,200\n"},

@@ -15,6 +15,7 @@
 #include "engine/nodes/label.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/skeleton/animation.h"
+#include "engine/skeleton/attachment.h"
 #include "engine/skeleton/skeleton.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
@@ -120,6 +121,25 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
         {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
         {"game/json/colouring.json", "flower", Getter::Sprite},
+        // The lost gopher's second stage.
+        {"game/json/p004_gopherlost_02.json", "layer_soil", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_hole", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_key", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_bg", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "ani_dady", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "hole01", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "hole02", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "hole03", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask01", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask02", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask03", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "ani_key01", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_key02", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_key03", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "touchlayer", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "ani_door", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_mom", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_baby", Getter::Skeleton},
         // The dressing room: places, plates, buttons, the carousel and an item's children.
         {"game/json/p031_cloth.json", "leftFrontPos", Getter::Node},
         {"game/json/p031_cloth.json", "rightBackPos", Getter::Node},
@@ -417,6 +437,26 @@ TEST_F(AssetPack, TheLizardHuntCarriesWhatTheSceneLooksUp) {
     EXPECT_NE(Label::createWithTTF("+2", "fonts/praise.ttf", 36), nullptr);
 }
 
+// The lost gopher's father carries, for each key, its two picture slots, its box and its
+// two bones, and one skin per hat.
+TEST_F(AssetPack, TheGopherSkeletonsCarryWhatStageTwoReads) {
+    KQSkeletonAnimation* dady = KQSkeletonAnimation::createWithFile("game/skeleton/p004_02/dady", 1);
+    ASSERT_NE(dady, nullptr);
+    held.emplace_back(dady);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string ys = "ys" + std::to_string(n);
+        EXPECT_NE(dady->findSlot(ys), nullptr) << ys;
+        EXPECT_NE(dady->findSlot(ys + "_1"), nullptr) << ys;
+        skel::Slot* box = dady->findSlot(ys + "_2");
+        ASSERT_NE(box, nullptr) << ys;
+        ASSERT_NE(box->getAttachment(), nullptr) << ys;
+        EXPECT_EQ(box->getAttachment()->getType(), skel::AttachmentType::BoundingBox) << ys;
+        EXPECT_NE(dady->findBone(ys), nullptr) << ys;
+        EXPECT_NE(dady->findBone("guadian" + std::to_string(n)), nullptr) << n;
+    }
+    for (const char* skin : {"mz0", "mz1", "mz2", "mz3"}) EXPECT_TRUE(dady->setSkin(skin)) << skin;
+}
+
 // The home layout: a landscape wider and higher than the screen at the scene's scale by
 // more than the full bands, the animations, slots and bones its scene plays, and walk paths
 // of two or more points, each with a change and a rest point.
@@ -472,6 +512,16 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy2"},
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy3"},
         {"game/skeleton/p008_skymirror/things01", "aniIdle"},
+        {"game/skeleton/p004_02/dady", "aniIdle"},
+        {"game/skeleton/p004_02/dady", "aniHappy"},
+        {"game/skeleton/p004_02/dady", "aniGood"},
+        {"game/skeleton/p004_02/dady", "aniBad"},
+        {"game/skeleton/p004_02/key", "aniRotation"},
+        {"game/skeleton/p004_02/door", "aniOpen"},
+        {"game/skeleton/p004_02/mom", "aniAction"},
+        {"game/skeleton/p004_02/mom", "aniIdle"},
+        {"game/skeleton/p004_02/baby", "aniAction"},
+        {"game/skeleton/p004_02/baby", "aniIdle"},
     };
     for (const auto& [file, name] : animations) {
         KQSkeletonAnimation* node = KQSkeletonAnimation::createWithFile(file, 1);
