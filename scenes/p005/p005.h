@@ -152,6 +152,8 @@ public:
     std::vector<int> throwCandidates(int thrower) const;
     // Which thrower serves which monkey.
     static bool serves(int thrower, int monkey);
+    // 2 (bad) for a draw in [0, 1) at or below kBadFruitShare, else 1; always 1 in the guided throw.
+    static int FruitVariant(float draw, bool doneNovice);
 
     // ---- the guided throw (p005_novice.cpp) ----
     void FingerTipAniIn();

@@ -40,6 +40,10 @@ bool P005::serves(int thrower, int monkey) {
     return thrower == kBoy ? monkey != 0 : thrower == kGirl && monkey != kMonkeyCount - 1;
 }
 
+int P005::FruitVariant(float draw, bool doneNovice) {
+    return doneNovice && draw <= kBadFruitShare ? kBadFruit : kGoodFruit;
+}
+
 std::vector<int> P005::throwCandidates(int thrower) const {
     std::vector<int> list;
     for (int m = 0; m < kMonkeyCount; ++m) {
@@ -87,8 +91,7 @@ void P005::BindFruitToNpc() {
 void P005::makeFruit(KQSkeletonAnimation* thrower, SNpcData* npc) {
     const int kind = static_cast<int>(lrand48() % kFruitKinds) + 1;
     // Drawn in the guided throw too, so the draws after it stay in step.
-    const float draw = randomUnit();
-    const int variant = m_bDoneNovice && draw <= kBadFruitShare ? kBadFruit : kGoodFruit;
+    const int variant = FruitVariant(randomUnit(), m_bDoneNovice);
     char file[64];
     std::snprintf(file, sizeof file, kFruitFile, kind, variant);
     KQSpriteEx* fruit = KQSpriteEx::create(file, true);
