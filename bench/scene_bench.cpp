@@ -38,7 +38,12 @@ constexpr int kPlayFrames = 600;  // 10 s
 constexpr int kWidth = 1363, kHeight = 768;
 
 // Play by scene number; the default drags across the screen and waits.
-const std::map<int, const char*> kPlayScripts = {};
+const std::map<int, const char*> kPlayScripts = {
+    // The sky mirror: the tutorial star (first visit) or the count-down, then the fairy
+    // swept up and down the stars' lane.
+    {10, "wait 1.2\ndrag touchNpcLayer to noviceStar 30\nwait 4.5\ndrag touchNpcLayer to 420,600 40\n"
+         "drag touchNpcLayer to 420,150 40\ndrag touchNpcLayer to 420,500 40\n"},
+};
 const char* kDefaultPlay =
     "drag 300,300 to 1000,400 30\nwait 1\ndrag 1000,500 to 300,200 30\nwait 1\ndrag 680,150 to 680,600 60\nwait 5\n";
 

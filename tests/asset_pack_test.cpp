@@ -99,7 +99,7 @@ TEST_F(AssetPack, EveryFileLoadsWithoutALogLine) {
 
 // The names each user of a layout looks up, with the getter it uses.
 TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
-    enum class Getter { Node, Layer, Sprite, Skeleton, Label };
+    enum class Getter { Node, Layer, Sprite, Skeleton, Label, Particle };
     struct Row {
         const char* file;
         const char* name;
@@ -123,6 +123,28 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"harness/board.json", "button_a", Getter::Sprite},
         {"harness/board.json", "panel", Getter::Layer},
         {"harness/board.json", "kid", Getter::Skeleton},
+        // The sky mirror: the fairy and her markers, the obstacles, the scenery, the figures.
+        {"game/json/p008_skymirror.json", "npcAni", Getter::Skeleton},
+        {"game/json/p008_skymirror.json", "starArea", Getter::Layer},
+        {"game/json/p008_skymirror.json", "beginPos", Getter::Node},
+        {"game/json/p008_skymirror.json", "touchNpcLayer", Getter::Layer},
+        {"game/json/p008_skymirror.json", "fairy", Getter::Particle},
+        {"game/json/p008_skymirror.json", "noviceStar", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "warning", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "starLayer", Getter::Layer},
+        {"game/json/p008_skymirror.json", "obstaclearea1", Getter::Layer},
+        {"game/json/p008_skymirror.json", "obstaclearea4", Getter::Layer},
+        {"game/json/p008_skymirror.json", "bg01", Getter::Layer},
+        {"game/json/p008_skymirror.json", "bg02", Getter::Layer},
+        {"game/json/p008_skymirror.json", "bg01_back_1", Getter::Layer},
+        {"game/json/p008_skymirror.json", "cloud02N", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "cloud02S", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "things01", Getter::Skeleton},
+        {"game/json/p008_skymirror.json", "things02", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "things07", Getter::Sprite},
+        {"game/json/p008_skymirror.json", "starLove", Getter::Layer},
+        {"game/json/p008_skymirror.json", "starStar", Getter::Layer},
+        {"game/json/p008_skymirror.json", "progressBar_pos", Getter::Node},
     };
     for (const Row& row : rows) {
         KQLayerJson* layout = KQLayerJson::create(row.file);
@@ -135,6 +157,7 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
             case Getter::Sprite: found = layout->getSubSprite(row.name); break;
             case Getter::Skeleton: found = layout->getSubSkeleton(row.name); break;
             case Getter::Label: found = layout->getSubLabel(row.name); break;
+            case Getter::Particle: found = layout->getSubParticle(row.name); break;
         }
         EXPECT_NE(found, nullptr) << row.file << " " << row.name;
     }
@@ -199,4 +222,36 @@ TEST_F(AssetPack, TheMainCharactersCarryEveryOutfitAndAnimation) {
             durations.push_back(animation->getDuration());
         }
     }
+}
+
+// The animations each scene plays on the skeletons of its pack, and the children it looks
+// up under a laid-out parent rather than by name.
+TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
+    const std::pair<const char*, const char*> animations[] = {
+        {"game/skeleton/p008_skymirror/fairy", "aniIdle"},
+        {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy1"},
+        {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy2"},
+        {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy3"},
+        {"game/skeleton/p008_skymirror/things01", "aniIdle"},
+    };
+    for (const auto& [file, name] : animations) {
+        KQSkeletonAnimation* node = KQSkeletonAnimation::createWithFile(file, 1);
+        ASSERT_NE(node, nullptr) << file;
+        held.emplace_back(node);
+        EXPECT_NE(node->getAnimation(name), nullptr) << file << " " << name;
+    }
+    const std::pair<const char*, const char*> children[] = {
+        {"bg01", "bg01_back"}, {"bg01", "bg01_back_1"}, {"bg02", "bg02_back"}, {"bg02", "bg02_back_0"},
+        {"bg01", "bg_mid1"},   {"bg01", "bg_mid4"},     {"bg02", "bg_mid1"},   {"bg02", "bg_mid4"},
+    };
+    KQLayerJson* sky = KQLayerJson::create("game/json/p008_skymirror.json");
+    ASSERT_NE(sky, nullptr);
+    held.emplace_back(sky);
+    for (const auto& [parent, child] : children)
+        EXPECT_NE(sky->getSubLayer(parent)->getChildByName(child), nullptr) << parent << "/" << child;
+    // The progress bar's star carries the node where caught stars land.
+    KQLayerJson* bar = KQLayerJson::create("game/json/ProgressDefault.json");
+    ASSERT_NE(bar, nullptr);
+    held.emplace_back(bar);
+    EXPECT_NE(bar->getSubLayer("starNode")->getChildByName("pos"), nullptr);
 }

@@ -6,8 +6,7 @@
 engine::Size Common::getAdsSize() { return KQUtils::getAdsSize('5'); }
 
 void Common::showAds(bool top) {
-    CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem("Google:GOOGLE_ADS_ID");
-    std::string adId = row ? row->value : std::string();
+    std::string adId = CommonTemplate::valueOf("Google:GOOGLE_ADS_ID");
     KQUtils::showAds(adId.c_str(), '5', -2, top ? -1 : -2, 0, 0, KQAlignmentDesign, engine::Vec2(0, 0));
 }
 

@@ -11,6 +11,8 @@ struct CommonTemplate {
     std::string key;
     std::string value;
     static void InitData();
+    // The value of the setting's row; empty without one.
+    static std::string valueOf(const std::string& key);
 };
 
 // The dressing room's clothes: "cloth%02d:%02d" (page 1 to 9, item 1 to 4).

@@ -7,15 +7,6 @@
 #include "engine/scene/director.h"
 #include "engine/scene/scheduler.h"
 
-namespace {
-
-std::string commonValue(const char* key) {
-    CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key);
-    return row ? row->value : std::string();
-}
-
-}  // namespace
-
 AppVisitTimer* AppVisitTimer::create() {
     auto* timer = new AppVisitTimer();
     timer->autorelease();
@@ -38,8 +29,8 @@ void AppVisitTimer::onStartTimer(float) { askHostOnVisit(); }
 void AppVisitTimer::onResumeTimer(float) { askHostOnVisit(); }
 
 void AppVisitTimer::askHostOnVisit() {
-    std::string appId = commonValue("Google:THIS_APP_ID");
-    std::string url = commonValue("Google:THIS_APP_STORE_URL");
+    std::string appId = CommonTemplate::valueOf("Google:THIS_APP_ID");
+    std::string url = CommonTemplate::valueOf("Google:THIS_APP_STORE_URL");
     KQUtils::updateMoreGameData("", true, appId.c_str());
     KQUtils::checkRatingOnStartup(nullptr, "", url.c_str(), false);
 }

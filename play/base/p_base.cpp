@@ -31,10 +31,6 @@ constexpr const char* kTag = "KQUtils";
 constexpr const char* kMoreGameSearchKey = "Google:MORE_GAME_SEARCH_URL";
 constexpr const char* kMoreGameSearchDefault = "market://search?q=pub:kqplay";
 
-std::string commonValue(const char* key) {
-    CommonTemplate* row = ConfigDataTemplate<CommonTemplate>::Tem(key);
-    return row ? row->value : std::string();
-}
 }  // namespace
 
 PBase::PBase() = default;
@@ -179,8 +175,8 @@ void PBase::onPopupMenuClick(engine::Node* node, KQTouchEvent*) {
             if (DEBUG_APP) {
                 TestGameMenu::show();
             } else {
-                std::string appId = commonValue("Google:THIS_APP_ID");
-                std::string search = commonValue(kMoreGameSearchKey);
+                std::string appId = CommonTemplate::valueOf("Google:THIS_APP_ID");
+                std::string search = CommonTemplate::valueOf(kMoreGameSearchKey);
                 if (search.empty()) search = kMoreGameSearchDefault;
                 KQUtils::showMoreGameDialog(appId.c_str(), search.c_str());
             }

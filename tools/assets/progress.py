@@ -70,6 +70,8 @@ def progress_default():
     area = lay.layer(progress, "starArea", pos=(10, 5), size=(530, 50))
     star_node = lay.layer(area, "starNode", pos=(0, 25), size=(50, 50), anchor=(0.5, 0.5))
     lay.sprite(star_node, "star", image("default_star.png"), pos=(25, 25))
+    # Where the stars a scene sends to the bar land.
+    lay.node(star_node, "pos", pos=(25, 25))
     return lay.tree()
 
 
