@@ -200,7 +200,12 @@ void P005::EndNoviceGuide() {
     m_bDoneNovice = true;
     m_bNoviceHeld = m_bNoviceHoldDone = false;
     if (m_finger) {
-        m_finger->removeFromParentAndCleanup(true);
+        // The layout's registry holds its nodes too: the finger leaves both.
+        KQLayerJson* json = getSceneJson();
+        if (json && json->getSubSkeleton("ani_finger") == m_finger)
+            json->removeSubNode("ani_finger", true);
+        else
+            m_finger->removeFromParentAndCleanup(true);
         m_finger = nullptr;
     }
     countDownAction(Vec2::ZERO);
