@@ -43,6 +43,9 @@ const std::map<int, const char*> kPlayScripts = {
     // swept up and down the stars' lane.
     {10, "wait 1.2\ndrag touchNpcLayer to noviceStar 30\nwait 4.5\ndrag touchNpcLayer to 420,600 40\n"
          "drag touchNpcLayer to 420,150 40\ndrag touchNpcLayer to 420,500 40\n"},
+    // The monkeys' meal: the guided throw's monkey held (first visit), then each monkey
+    // held in turn while the fruit flies.
+    {7, "wait 6\nhold monkey2 1.5\nwait 0.5\nhold monkey3 1.5\n"},
 };
 const char* kDefaultPlay =
     "drag 300,300 to 1000,400 30\nwait 1\ndrag 1000,500 to 300,200 30\nwait 1\ndrag 680,150 to 680,600 60\nwait 5\n";
