@@ -11,13 +11,11 @@
 #include <cmath>
 #include <ctime>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/common/common.h"
 #include "app/loading/loading.h"
-#include "app/loading/p_loader.h"
 #include "desktop/script/scene_query.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sound_log.h"
@@ -31,6 +29,7 @@
 #include "play/utils/voice_wait.h"
 #include "scenes/p005/p005.h"
 #include "support/scene_harness.h"
+#include "support/scene_probe.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -43,6 +42,10 @@ using engine::Node;
 using engine::Rect;
 using engine::Vec2;
 using kqtest::SceneHarness;
+using kqtest::countIn;
+using kqtest::findIn;
+using kqtest::registerHomeWhereFree;
+using kqtest::soundsSince;
 using Monkey = P005::SMonkeyData;
 
 namespace {
@@ -53,50 +56,7 @@ constexpr const char* kVoiceFile = "sound/Voice_boy_p005_01.mp3";
 // 2026-12-27 00:00 UTC: the sound controller re-seeds the 48-bit draws from the date.
 constexpr std::time_t kEpoch = 1798329600;
 
-P005* runningMonkeys() {
-    engine::Scene* scene = kqdesktop::playedScene();
-    if (!scene) return nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* p = dynamic_cast<P005*>(child)) return p;
-    return nullptr;
-}
-
-template <class T>
-int countIn(Node* root) {
-    int n = dynamic_cast<T*>(root) ? 1 : 0;
-    for (Node* child : root->getChildren()) n += countIn<T>(child);
-    return n;
-}
-
-template <class T>
-T* findIn(Node* root) {
-    if (auto* hit = dynamic_cast<T*>(root)) return hit;
-    for (Node* child : root->getChildren())
-        if (T* hit = findIn<T>(child)) return hit;
-    return nullptr;
-}
-
-std::vector<engine::SoundLogEntry> soundsSince(size_t from, const std::string& key) {
-    std::vector<engine::SoundLogEntry> out;
-    const std::vector<engine::SoundLogEntry> all = engine::soundLog();
-    for (size_t i = from; i < all.size(); ++i)
-        if (all[i].key == key) out.push_back(all[i]);
-    return out;
-}
-
-// Until the home scene is registered, the way home ends on a plain layer under its number.
-void registerHomeWhereFree() {
-    static std::unique_ptr<PLoader> record;
-    if (PLoader::getLoader(Loading::kHomeGameNumber)) return;
-    record = std::make_unique<PLoader>(
-        Loading::kHomeGameNumber,
-        [](void*) -> Node* {
-            KQLayer* home = KQLayer::create();
-            home->setName("homeStandIn");
-            return home;
-        },
-        nullptr);
-}
+P005* runningMonkeys() { return kqtest::playedSceneLayer<P005>(); }
 
 Vec2 worldOf(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
 
@@ -292,7 +252,8 @@ TEST_F(MonkeysMeal, TheFirstEntryGuidesOneThrowThenTwelveGoodFruitsFinishOnceAnd
             return loading && loading->getGameNumber() == Loading::kHomeGameNumber;
         },
         2, "the loading screen towards home"));
-    ASSERT_TRUE(waitFor([&] { return kqdesktop::sceneStands() && !runningMonkeys(); }, 10, "the way home"));
+    ASSERT_TRUE(waitFor([&] { return kqdesktop::sceneStands() && !runningMonkeys(); },
+                        SceneHarness::kSceneBoundSeconds, "the way home"));
     // The statics no longer name the monkeys of the scene that went.
     EXPECT_EQ(Monkey::curAni, nullptr);
     EXPECT_EQ(Monkey::preAni, nullptr);
@@ -306,7 +267,8 @@ TEST_F(MonkeysMeal, ASecondEntryGoesStraightToTheCountDownOnceTheVoiceEnds) {
     ASSERT_TRUE(waitFor([&] { return P005::m_bDoneNovice; }, 4, "the guided fruit eaten"));
     lift();
     h.key(6);
-    ASSERT_TRUE(waitFor([&] { return kqdesktop::sceneStands() && !runningMonkeys(); }, 10, "the way home"));
+    ASSERT_TRUE(waitFor([&] { return kqdesktop::sceneStands() && !runningMonkeys(); },
+                        SceneHarness::kSceneBoundSeconds, "the way home"));
 
     // Again, with a 5 s voice: no line, no finger, the count-down at the first silent check.
     engine::AudioEngine::setDurationForFile(kVoiceFile, 5.0f);
