@@ -145,7 +145,9 @@ def monkey_skeleton():
     closed = [(0, 1, 0.15)]
     sk.animation("aniIn", 0.8, bones={"body": {"translate": [(0, 0, -200), (0.5, 0, 20), (0.8, 0, 0)]},
                                       "zui1": {"scale": closed + [(0.8, 1, 0.15)]}})
+    level = [(0, 0)]
     sk.animation("aniIdle", 1.6, bones={"body": {"translate": [(0, 0, 0), (0.8, 0, 4), (1.6, 0, 0)]},
+                                        "head": {"rotate": level + [(1.6, 0)]},
                                         "zui1": {"scale": closed + [(1.6, 1, 0.15)]}})
     sk.animation("aniMouseopen", 0.6, bones={"zui1": {"scale": [(0, 1, 0.15), (0.6, 1.3, 1.3)]},
                                              "head": {"rotate": [(0, 0), (0.6, 8)]}})
@@ -155,7 +157,8 @@ def monkey_skeleton():
                                               "head": {"rotate": [(0, 8), (0.3, 0)]}})
     chew = [(0, 1, 0.6), (0.2, 1, 0.15), (0.4, 1, 0.6), (0.6, 1, 0.15), (0.8, 1, 0.15)]
     sk.event("chew")
-    sk.animation("aniEat", 0.8, bones={"zui1": {"scale": chew}}, events=[(0.2, "chew")])
+    sk.animation("aniEat", 0.8, bones={"zui1": {"scale": chew}, "head": {"rotate": level + [(0.8, 0)]}},
+                 events=[(0.2, "chew")])
     sk.animation("aniHappy", 0.8, bones={"arml": {"rotate": [(0, 0), (0.4, -150), (0.8, 0)]},
                                          "armr": {"rotate": [(0, 0), (0.4, 150), (0.8, 0)]},
                                          "zui1": {"scale": [(0, 1, 0.5), (0.8, 1, 0.15)]}})
