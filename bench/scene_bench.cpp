@@ -46,6 +46,8 @@ const std::map<int, const char*> kPlayScripts = {
     // The monkeys' meal: the guided throw's monkey held (first visit), then each monkey
     // held in turn while the fruit flies.
     {7, "wait 6\nhold monkey2 1.5\nwait 0.5\nhold monkey3 1.5\n"},
+    // Home: pans across the landscape, never a tap (an entry would leave).
+    {20, "drag 900,420 to 300,380 30\nwait 1\ndrag 300,300 to 1100,500 30\nwait 1\ndrag 680,200 to 680,600 40\nwait 6\n"},
 };
 const char* kDefaultPlay =
     "drag 300,300 to 1000,400 30\nwait 1\ndrag 1000,500 to 300,200 30\nwait 1\ndrag 680,150 to 680,600 60\nwait 5\n";

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     kqdesktop::installStandInScenes();
     if (options.scene >= 0 && !PLoader::getLoader(options.scene))
         return refuse("no scene registered under " + std::to_string(options.scene));
+    if (options.seeded) engine::DateSource::setEpoch(kqdesktop::kSeededEpoch);
     kq_app_init();
     Application* app = Application::getInstance();
     if (!app || !app->run()) {

@@ -119,6 +119,47 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
         {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
         {"game/json/colouring.json", "flower", Getter::Sprite},
+        // The home scene: its landscape, start page, entries, paths and interface layer.
+        {"game/json/p051_scene.json", "sceneBg", Getter::Layer},
+        {"game/json/p051_scene.json", "layer01", Getter::Layer},
+        {"game/json/p051_scene.json", "tings", Getter::Layer},
+        {"game/json/p051_scene.json", "cloudLayerFar", Getter::Layer},
+        {"game/json/p051_scene.json", "chefLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "npcFrontNode", Getter::Node},
+        {"game/json/p051_scene.json", "npcBackNode", Getter::Node},
+        {"game/json/p051_scene.json", "homePageLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "hpBg", Getter::Node},
+        {"game/json/p051_scene.json", "grandBgUp", Getter::Node},
+        {"game/json/p051_scene.json", "grandBg", Getter::Node},
+        {"game/json/p051_scene.json", "balloonSke", Getter::Skeleton},
+        {"game/json/p051_scene.json", "girlBeginPos", Getter::Node},
+        {"game/json/p051_scene.json", "boyBeginPos", Getter::Node},
+        {"game/json/p051_scene.json", "girlEndPos", Getter::Node},
+        {"game/json/p051_scene.json", "boyEndPos", Getter::Node},
+        {"game/json/p051_scene.json", "infoLayer", Getter::Node},
+        {"game/json/p051_scene.json", "uiLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "headIcon", Getter::Skeleton},
+        {"game/json/p051_scene.json", "hParNode", Getter::Node},
+        {"game/json/p051_scene.json", "giftBtnLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "giftIcon", Getter::Skeleton},
+        {"game/json/p051_scene.json", "gParNode", Getter::Node},
+        {"game/json/p051_scene.json", "windmillSmall01", Getter::Sprite},
+        {"game/json/p051_scene.json", "windmillSmall02", Getter::Sprite},
+        {"game/json/p051_scene.json", "windmillSmall03", Getter::Sprite},
+        {"game/json/p051_scene.json", "musichouse", Getter::Skeleton},
+        {"game/json/p051_scene.json", "gopherGame", Getter::Skeleton},
+        {"game/json/p051_scene.json", "monkeyGame", Getter::Skeleton},
+        {"game/json/p051_scene.json", "treehole", Getter::Skeleton},
+        {"game/json/p051_scene.json", "anoleGame", Getter::Skeleton},
+        {"game/json/p051_scene.json", "clothHouse", Getter::Skeleton},
+        {"game/json/p051_scene.json", "path01", Getter::Layer},
+        {"game/json/p051_scene.json", "path05", Getter::Layer},
+        // The home tool bar's information dialog.
+        {"game/json/infoDialog.json", "contact_us", Getter::Node},
+        {"game/json/infoDialog.json", "like_us", Getter::Node},
+        {"game/json/infoDialog.json", "rate_us", Getter::Node},
+        {"game/json/infoDialog.json", "close", Getter::Node},
+        {"game/json/infoDialog.json", "text_limited", Getter::Layer},
         // The harness's board.
         {"harness/board.json", "button_a", Getter::Sprite},
         {"harness/board.json", "panel", Getter::Layer},
@@ -242,6 +283,52 @@ TEST_F(AssetPack, TheMainCharactersCarryEveryOutfitAndAnimation) {
             durations.push_back(animation->getDuration());
         }
     }
+}
+
+// The home layout: a landscape wider and higher than the screen at the scene's scale by
+// more than the full bands, the animations, slots and bones its scene plays, and walk paths
+// of two or more points, each with a change and a rest point.
+TEST_F(AssetPack, TheHomeLayoutHoldsWhatItsSceneLooksUp) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p051_scene.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    const Size bg = layout->getSubLayer("sceneBg")->getContentSize();
+    EXPECT_GT(bg.width * 0.4f - 1363, 512);
+    EXPECT_GT(bg.height * 0.4f - 768, 100);
+    const struct {
+        const char* node;
+        std::vector<const char*> animations;
+    } skeletons[] = {
+        {"balloonSke", {"aniIn", "aniIdle", "aniTouch"}},
+        {"headIcon", {"aniIdle"}},
+        {"giftIcon", {"aniIdle"}},
+        {"musichouse", {"aniClick"}},
+        {"treehole", {"aniClick"}},
+        {"clothHouse", {"aniClick"}},
+        {"gopherGame", {"aniIdle01", "aniIdle02", "aniClick"}},
+        {"monkeyGame", {"aniIdle", "aniEat", "aniClick"}},
+        {"anoleGame", {"aniIdle01", "aniIdle02", "aniEat", "aniClick"}},
+    };
+    for (const auto& s : skeletons) {
+        KQSkeletonAnimation* skeleton = layout->getSubSkeleton(s.node);
+        ASSERT_NE(skeleton, nullptr) << s.node;
+        for (const char* name : s.animations) EXPECT_NE(skeleton->getAnimation(name), nullptr) << s.node << " " << name;
+    }
+    EXPECT_NE(layout->getSubSkeleton("balloonSke")->getSkeleton()->findSlot("box"), nullptr);
+    EXPECT_NE(layout->getSubSkeleton("headIcon")->getSkeleton()->findBone("tb1"), nullptr);
+    EXPECT_NE(layout->getSubSkeleton("giftIcon")->getSkeleton()->findBone("tb1"), nullptr);
+    for (int p = 1; p <= 5; ++p) {
+        const std::string name = "path0" + std::to_string(p);
+        Node* path = layout->getSubNode(name);
+        ASSERT_NE(path, nullptr) << name;
+        EXPECT_GE(path->getChildrenCount(), 2u) << name;
+        EXPECT_NE(path->getChildByName("nP_sp"), nullptr) << name;
+        EXPECT_NE(path->getChildByName("np_rest"), nullptr) << name;
+    }
+    // The pair layer shares its parent with both z markers.
+    Node* pair = layout->getSubNode("chefLayer");
+    EXPECT_EQ(layout->getSubNode("npcFrontNode")->getParent(), pair->getParent());
+    EXPECT_EQ(layout->getSubNode("npcBackNode")->getParent(), pair->getParent());
 }
 
 // The animations each scene plays on the skeletons of its pack, and the children it looks

@@ -45,7 +45,8 @@ const char* usage() {
            "  --shot T:FILE         write a PNG of the screen at T seconds (repeatable)\n"
            "  --frame WxH           frame size in pixels (default 1363x768)\n"
            "  --scene N             after the launch, go to scene N through the loading screen\n"
-           "  --seed N              seed every random source after the launch, so a run repeats\n"
+           "  --seed N              seed every random source after the launch and fix the\n"
+           "                      calendar at 2026-12-27 00:00 UTC, so a run repeats\n"
            "  --host-answer N=TEXT  the host's string answer to action N (repeatable)\n";
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The desktop runner's command line. Every number is checked: finite, whole where a whole
 // number is wanted, and inside the range the runner can play; a refusal is one line.
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,6 +12,10 @@ namespace kqdesktop {
 constexpr double kMaxSeconds = 24 * 60 * 60;
 // The largest frame side in pixels.
 constexpr int kMaxFrameSide = 16384;
+
+// The calendar of a seeded run (2026-12-27 00:00 UTC): the app seeds the 48-bit draws from
+// the date again when its first sound plays, so a run repeats only on a fixed date.
+constexpr std::time_t kSeededEpoch = 1798329600;
 
 struct Shot {
     double time = 0;

@@ -142,7 +142,10 @@ protected:
         if (!harness->launch()) return nullptr;
         if (hostSetUp) hostSetUp(harness->host());
         registerHomeWhenMissing();
-        if (!harness->runToHome() || !harness->enterScene(kBaseScene)) return nullptr;
+        if (!harness->runToHome()) return nullptr;
+        // What the home scene played is not the test scene's.
+        clearSoundLog();
+        if (!harness->enterScene(kBaseScene)) return nullptr;
         for (Node* child : Director::getInstance()->getRunningScene()->getChildren())
             if (auto* scene = dynamic_cast<TestScene*>(child)) return scene;
         ADD_FAILURE() << "the test scene is not running";
@@ -534,8 +537,9 @@ TEST_F(BaseTest, PlayCountAndPlayDayOverTwoDays) {
     noon.tm_mday = 10;
     noon.tm_hour = 12;
     const std::time_t day0 = std::mktime(&noon);
-    DateSource::setEpoch(day0);
-    TestScene* scene = start(1);
+    kqtest::HarnessOptions options;
+    options.epoch = day0;
+    TestScene* scene = start(1, options);
     ASSERT_NE(scene, nullptr);
     scene->pGameFinish();
     TestScene::make(2)->pGameFinish();

@@ -581,6 +581,8 @@ TEST(PopFinishIcon, FittingShrinksByTheLargerRatioOnly) {
 TEST_F(PopFinishTest, CloseButtonWorksAfterItsShowAndLeadsHome) {
     PopFinish* dialog = open(3, 50, 80);
     ASSERT_NE(dialog, nullptr);
+    // Read after the change home has freed the scene it was shown in.
+    RefPtr<PopFinish> keep(dialog);
     GameSaveData::getInstance()->setIsBackGame(false);
     clearSoundLog();
     const Trace run = play(dialog, 14, [](const Sample& s) { return s.closeShown; });
@@ -623,6 +625,8 @@ class PopFinishBackKey : public PopFinishTest, public ::testing::WithParamInterf
 TEST_P(PopFinishBackKey, ClosesAndLeadsHome) {
     PopFinish* dialog = open(1, 100, 80);
     ASSERT_NE(dialog, nullptr);
+    // Read after the change home has freed the scene it was shown in.
+    RefPtr<PopFinish> keep(dialog);
     GameSaveData::getInstance()->setIsBackGame(false);
     clearSoundLog();
     const Trace run = play(dialog, 14, GetParam().reached);

@@ -16,6 +16,7 @@
 #include "desktop/script/screen_shot.h"
 #include "desktop/script/script_player.h"
 #include "engine/audio/sound_log.h"
+#include "engine/base/clock.h"
 #include "engine/base/random.h"
 #include "engine/event/input.h"
 #include "engine/io/file_utils.h"
@@ -41,7 +42,9 @@ int framesFor(double seconds) { return static_cast<int>(std::lround(seconds * 60
 
 }  // namespace
 
-SceneHarness::SceneHarness(const HarnessOptions& options) : _options(options) {}
+SceneHarness::SceneHarness(const HarnessOptions& options) : _options(options) {
+    engine::DateSource::setEpoch(_options.epoch);
+}
 
 bool SceneHarness::launch() {
     engine::FileUtils* files = engine::FileUtils::getInstance();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/script/runner_options.h"
 #include "engine/host/desktop_host.h"
 #include "engine/math/geometry.h"
 #include "engine/math/vec.h"
@@ -24,6 +25,9 @@ namespace kqtest {
 struct HarnessOptions {
     engine::Size frame = engine::Size(1363, 768);
     long seed = 1;
+    // The calendar the run sees (the app seeds its draws from the date as well); tests
+    // may set another after construction.
+    std::time_t epoch = kqdesktop::kSeededEpoch;
     // A headless GL context, for screenshots and pixels (off: nothing is drawn).
     bool gl = false;
 };
