@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "desktop/script/scene_query.h"
 #include "engine/audio/audio_engine.h"
 #include "engine/audio/sound_log.h"
-#include "engine/base/clock.h"
 #include "engine/event/input.h"
 #include "engine/nodes/render_texture.h"
 #include "engine/scene/director.h"
@@ -53,8 +51,6 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 constexpr int kFinger = 5;
 constexpr const char* kVoiceFile = "sound/Voice_boy_p005_01.mp3";
-// 2026-12-27 00:00 UTC: the sound controller re-seeds the 48-bit draws from the date.
-constexpr std::time_t kEpoch = 1798329600;
 
 P005* runningMonkeys() { return kqtest::playedSceneLayer<P005>(); }
 
@@ -64,7 +60,6 @@ class MonkeysMeal : public ::testing::Test {
 protected:
     void SetUp() override {
         registerHomeWhereFree();
-        engine::DateSource::setEpoch(kEpoch);
         engine::AudioEngine::setDurationForFile(kVoiceFile, 1.0f);
         // The flight sound lasts as long as a flight.
         engine::AudioEngine::setDurationForFile("sound/P005_004.mp3", 3.0f);
