@@ -152,7 +152,8 @@ void P005::initThrowers() {
             continue;
         }
         npc->setCompleteListener([this, npc](int track, int loops) { onNpcAniComplete(track, loops, npc); });
-        npc->setEventListener([this, npc](int track, const engine::skel::Event* e) { NpcEventListener(track, e, npc); });
+        npc->setEventListener(
+            [this, npc](int track, const engine::skel::Event* e) { NpcEventListener(track, e, npc); });
         npc->setUserData(&m_npcData[t]);
     }
 }
