@@ -14,6 +14,7 @@
 #include "engine/nodes/label.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "play/base/p_base.h"
 #include "play/dialog/rh_modal_dialog.h"
 #include "play/dialog/rh_toolbar.h"
 #include "toolkit/button/kq_button.h"
@@ -190,13 +191,5 @@ void ToolBarAndDialog::onInfoDialogClick(engine::Node* node, KQTouchEvent*) {
 }
 
 void ToolBarAndDialog::fitLabelToBox(engine::Label* label, const engine::Size& box) {
-    if (!label || !(box.width > 0) || !(box.height > 0)) return;
-    const engine::Size content = label->getContentSize();
-    const float scale = label->getScale();
-    const float w = content.width * scale, h = content.height * scale;
-    if (w / box.width > 1 || h / box.height > 1) {
-        const float byWidth = w > 0 ? scale * box.width / w : scale;
-        const float byHeight = h > 0 ? scale * box.height / h : scale;
-        label->setScale(std::min(byWidth, byHeight));
-    }
+    PBase::fitTextToSize(label, box);
 }
