@@ -48,6 +48,9 @@ const std::map<int, const char*> kPlayScripts = {
     // swept up and down the stars' lane.
     {10, "wait 1.2\ndrag touchNpcLayer to noviceStar 30\nwait 4.5\ndrag touchNpcLayer to 420,600 40\n"
          "drag touchNpcLayer to 420,150 40\ndrag touchNpcLayer to 420,500 40\n"},
+    // The monkeys' meal: the guided throw's monkey held (first visit), then each monkey
+    // held in turn while the fruit flies.
+    {7, "wait 6\nhold monkey2 1.5\nwait 0.5\nhold monkey3 1.5\n"},
     // The cloud catch: past the rising balloons, a pick for two players (or, on the first
     // visit, the tutorial's cloud), then clouds dragged towards both balloons.
     {11, "wait 6.5\ntap pvp\nwait 1\ndrag 681,530 to 300,190 20\nwait 0.5\ndrag 500,500 to 1063,190 20\n"

@@ -271,6 +271,26 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/p008_skymirror.json", "starLove", Getter::Layer},
         {"game/json/p008_skymirror.json", "starStar", Getter::Layer},
         {"game/json/p008_skymirror.json", "progressBar_pos", Getter::Node},
+        // The monkeys' meal: throwers, monkeys, plates, markers, clouds and the guided throw.
+        {"game/json/p005_monkeyeat.json", "boy", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "girl", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "monkey1", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "monkey4", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "layer_monkeyTouch", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "layer_wood01", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "layer_wood04", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "boyend1", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "boyend3", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "girlend1", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "girlend3", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "cloud01", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "cloud03", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "text_holdOn", Getter::Label},
+        {"game/json/p005_monkeyeat.json", "blackbg_mask", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "fruitMask", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "monkeyMask", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "noviceline", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "ani_finger", Getter::Skeleton},
     };
     for (const Row& row : rows) {
         KQLayerJson* layout = KQLayerJson::create(row.file);
@@ -442,6 +462,26 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy2"},
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy3"},
         {"game/skeleton/p008_skymirror/things01", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniIn"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseopen"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseidle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseclose"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniEat"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSpit"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep01"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep02"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep03"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniAction"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniThrow"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniThrow"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/finger", "aniAction"},
+        {"game/skeleton/p005_monkeyeat/finger", "aniActionidle"},
         {"game/skeleton/p004_02/dady", "aniIdle"},
         {"game/skeleton/p004_02/dady", "aniHappy"},
         {"game/skeleton/p004_02/dady", "aniGood"},
@@ -473,6 +513,31 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
     ASSERT_NE(bar, nullptr);
     held.emplace_back(bar);
     EXPECT_NE(bar->getSubLayer("starNode")->getChildByName("pos"), nullptr);
+
+    // The monkeys' meal: each monkey's mouth area and plate stars, the touch areas, the
+    // mouth and hand bones, and the throwers' one event, where the fruit leaves the hand.
+    KQLayerJson* meal = KQLayerJson::create("game/json/p005_monkeyeat.json");
+    ASSERT_NE(meal, nullptr);
+    held.emplace_back(meal);
+    for (int m = 1; m <= 4; ++m) {
+        const std::string n = std::to_string(m);
+        KQSkeletonAnimation* monkey = meal->getSubSkeleton("monkey" + n);
+        EXPECT_NE(dynamic_cast<KQLayer*>(monkey->getChildByName("mouseArea")), nullptr) << m;
+        EXPECT_NE(monkey->findBone("zui1"), nullptr) << m;
+        EXPECT_NE(dynamic_cast<KQLayer*>(meal->getSubLayer("layer_monkeyTouch")->getChildByName("0" + n)), nullptr);
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_NE(meal->getSubLayer("layer_wood0" + n)->getChildByName("star0" + std::to_string(s) + "_front"),
+                      nullptr);
+    }
+    for (const char* who : {"boy", "girl"}) {
+        KQSkeletonAnimation* thrower = meal->getSubSkeleton(who);
+        EXPECT_NE(thrower->findBone("fruit2"), nullptr) << who;
+        for (const char* name : {"aniIdle", "aniThrow", "aniHappy"}) {
+            const engine::skel::EventTimeline* events = thrower->getAnimation(name)->getEventTimeline();
+            EXPECT_EQ(events ? events->events.size() : 0u, std::string(name) == "aniThrow" ? 1u : 0u)
+                << who << " " << name;
+        }
+    }
 }
 
 // The tree hole: five places, sixteen animals with their touch area, their bone, their
