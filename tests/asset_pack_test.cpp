@@ -121,6 +121,20 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
         {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
         {"game/json/colouring.json", "flower", Getter::Sprite},
+        // The tree hole (the animals and places have a test of their own below).
+        {"game/json/p006_treehole.json", "nela", Getter::Skeleton},
+        {"game/json/p006_treehole.json", "tobin", Getter::Skeleton},
+        {"game/json/p006_treehole.json", "girlScoreNode", Getter::Node},
+        {"game/json/p006_treehole.json", "boyScoreNode", Getter::Node},
+        {"game/json/p006_treehole.json", "layer_shadowpos", Getter::Layer},
+        {"game/json/p006_treehole.json", "touchlayer", Getter::Layer},
+        {"game/json/p006_treehole.json", "targetlight", Getter::Sprite},
+        {"game/json/p006_treehole.json", "eyelight_boy", Getter::Sprite},
+        {"game/json/p006_treehole.json", "eeylight_gril", Getter::Sprite},
+        {"game/json/p006_treehole.json", "layer_blackbg_mask", Getter::Node},
+        {"game/json/p006_treehole.json", "wholelight", Getter::Sprite},
+        {"game/json/p006_treehole.json", "pos_clickgood", Getter::Node},
+        {"game/json/p006_treehole.json", "ani1W", Getter::Skeleton},
         // The lost gopher's second stage.
         {"game/json/p004_gopherlost_02.json", "layer_soil", Getter::Layer},
         {"game/json/p004_gopherlost_02.json", "layer_hole", Getter::Layer},
@@ -284,6 +298,26 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/p008_skymirror.json", "starLove", Getter::Layer},
         {"game/json/p008_skymirror.json", "starStar", Getter::Layer},
         {"game/json/p008_skymirror.json", "progressBar_pos", Getter::Node},
+        // The monkeys' meal: throwers, monkeys, plates, markers, clouds and the guided throw.
+        {"game/json/p005_monkeyeat.json", "boy", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "girl", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "monkey1", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "monkey4", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "layer_monkeyTouch", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "layer_wood01", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "layer_wood04", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "boyend1", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "boyend3", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "girlend1", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "girlend3", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "cloud01", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "cloud03", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "text_holdOn", Getter::Label},
+        {"game/json/p005_monkeyeat.json", "blackbg_mask", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "fruitMask", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "monkeyMask", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "noviceline", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "ani_finger", Getter::Skeleton},
     };
     for (const Row& row : rows) {
         KQLayerJson* layout = KQLayerJson::create(row.file);
@@ -512,6 +546,26 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy2"},
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy3"},
         {"game/skeleton/p008_skymirror/things01", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniIn"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseopen"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseidle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseclose"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniEat"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSpit"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep01"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep02"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep03"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniAction"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniThrow"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniThrow"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/finger", "aniAction"},
+        {"game/skeleton/p005_monkeyeat/finger", "aniActionidle"},
         {"game/skeleton/p004_02/dady", "aniIdle"},
         {"game/skeleton/p004_02/dady", "aniHappy"},
         {"game/skeleton/p004_02/dady", "aniGood"},
@@ -543,6 +597,74 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
     ASSERT_NE(bar, nullptr);
     held.emplace_back(bar);
     EXPECT_NE(bar->getSubLayer("starNode")->getChildByName("pos"), nullptr);
+
+    // The monkeys' meal: each monkey's mouth area and plate stars, the touch areas, the
+    // mouth and hand bones, and the throwers' one event, where the fruit leaves the hand.
+    KQLayerJson* meal = KQLayerJson::create("game/json/p005_monkeyeat.json");
+    ASSERT_NE(meal, nullptr);
+    held.emplace_back(meal);
+    for (int m = 1; m <= 4; ++m) {
+        const std::string n = std::to_string(m);
+        KQSkeletonAnimation* monkey = meal->getSubSkeleton("monkey" + n);
+        EXPECT_NE(dynamic_cast<KQLayer*>(monkey->getChildByName("mouseArea")), nullptr) << m;
+        EXPECT_NE(monkey->findBone("zui1"), nullptr) << m;
+        EXPECT_NE(dynamic_cast<KQLayer*>(meal->getSubLayer("layer_monkeyTouch")->getChildByName("0" + n)), nullptr);
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_NE(meal->getSubLayer("layer_wood0" + n)->getChildByName("star0" + std::to_string(s) + "_front"),
+                      nullptr);
+    }
+    for (const char* who : {"boy", "girl"}) {
+        KQSkeletonAnimation* thrower = meal->getSubSkeleton(who);
+        EXPECT_NE(thrower->findBone("fruit2"), nullptr) << who;
+        for (const char* name : {"aniIdle", "aniThrow", "aniHappy"}) {
+            const engine::skel::EventTimeline* events = thrower->getAnimation(name)->getEventTimeline();
+            EXPECT_EQ(events ? events->events.size() : 0u, std::string(name) == "aniThrow" ? 1u : 0u)
+                << who << " " << name;
+        }
+    }
+}
+
+// The tree hole: five places, sixteen animals with their touch area, their bone, their
+// animations and their two pictures; the characters' eyes; the radii the scene measures.
+TEST_F(AssetPack, TheTreeHoleHoldsEveryAnimalPlaceAndEye) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p006_treehole.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    for (int g = 1; g <= 5; ++g) EXPECT_NE(layout->getSubSprite("goods" + std::to_string(g)), nullptr) << g;
+    EXPECT_EQ(layout->getSubSprite("goods6"), nullptr);
+    for (int n = 1; n <= 16; ++n) {
+        const std::string name = "ani" + std::to_string(n);
+        KQSkeletonAnimation* animal = layout->getSubSkeleton(name);
+        ASSERT_NE(animal, nullptr) << name;
+        EXPECT_NE(dynamic_cast<KQLayer*>(animal->getChildByName("area")), nullptr) << name;
+        EXPECT_NE(animal->findBone("guadian"), nullptr) << name;
+        for (const char* a : {"aniIdle", "aniIn", "aniOut", "aniLook", "aniClick", "aniClick2", "aniClick3"})
+            EXPECT_NE(animal->getAnimation(a), nullptr) << name << " " << a;
+        char file[96];
+        for (const char* kind : {"shadow", "light"}) {
+            std::snprintf(file, sizeof file, "game/p006_treehole/%s/%s%02d.png", kind, kind, n);
+            EXPECT_TRUE(FileUtils::getInstance()->isFileExist(file)) << file;
+        }
+    }
+    EXPECT_EQ(layout->getSubSkeleton("ani17"), nullptr);
+    Node* partner = layout->getSubSkeleton("ani1W");
+    ASSERT_NE(partner, nullptr);
+    EXPECT_NE(partner->getParent()->getChildByName("bg23"), nullptr);
+    EXPECT_NE(partner->getParent()->getChildByName("bg23_back"), nullptr);
+    for (const char* name : {"nela", "tobin"}) {
+        KQSkeletonAnimation* figure = layout->getSubSkeleton(name);
+        EXPECT_NE(figure->findBone("eyel"), nullptr) << name;
+        EXPECT_NE(figure->findBone("eyer"), nullptr) << name;
+        for (const char* a : {"aniIn", "aniSmile01", "aniSmile02", "aniIdle"})
+            EXPECT_NE(figure->getAnimation(a), nullptr) << name << " " << a;
+    }
+    for (const char* name : {"targetlight", "eyelight_boy", "eeylight_gril"}) {
+        Node* sprite = layout->getSubSprite(name);
+        Node* pos = sprite->getChildByName("pos");
+        ASSERT_NE(pos, nullptr) << name;
+        const Vec2 centre = sprite->getParent()->convertToWorldSpace(sprite->getPosition());
+        EXPECT_GT(sprite->convertToWorldSpace(pos->getPosition()).distance(centre), 10) << name;
+    }
 }
 
 // The cloud catch: the children its set-up finds, the animations and bones it asks for, and
