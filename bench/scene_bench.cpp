@@ -44,6 +44,9 @@ const std::map<int, const char*> kPlayScripts = {
         "drag ani_dady@ys3_2 to hole01 30\nwait 3\n"},
     // The tree hole: the light comes on after the intro; every drag step redraws the darkness.
     {8, "wait 3.5\ndrag 300,300 to 1000,400 60\ndrag 1000,400 to 500,600 60\nwait 3\n"},
+    // The lizard hunt: the first visit's tutorial bug, then two players, shooting both tongues.
+    {9, "wait 5.5\ndrag 400,380 to 681,384 12\nwait 2.3\ntap pvp\nwait 0.6\ntap 500,500\ntap 900,300\nwait 0.5\n"
+        "tap 600,300\ntap 800,500\nwait 0.5\ntap 500,200\n"},
     // The sky mirror: the tutorial star (first visit) or the count-down, then the fairy
     // swept up and down the stars' lane.
     {10, "wait 1.2\ndrag touchNpcLayer to noviceStar 30\nwait 4.5\ndrag touchNpcLayer to 420,600 40\n"
