@@ -17,6 +17,7 @@
 #include "engine/nodes/sprite.h"
 #include "play/utils/interaction.h"
 #include "play/utils/rh_ani_types.h"
+#include "play/utils/versus_panel.h"
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -247,22 +248,9 @@ void P007::initSelectPanel() {
         finger->setOpacity(0);
     }
 
-    engine::Node* frame = _select->getChildByName("frame_back");
-    const engine::Rect visible = getVisibleRect();
-    _select->setPosition(Vec2(visible.getMidX(), visible.getMaxY() + frame->getBoundingBox().size.height / 2 + 50));
-    _select->saveCurrentPosition();
-    struct Mode {
-        const char* button;
-        int tag;
-        const char* text;
-    };
-    for (const Mode& m : {Mode{"pve", 1, "common:player1"}, Mode{"pvp", 0, "common:player2"}}) {
-        KQButton* button = json->getSubButton(m.button);
-        button->setTag(m.tag);
-        button->setOnClick([this](engine::Node* n, KQTouchEvent* e) { onSelectVSClick(n, e); });
-        if (auto* text = dynamic_cast<engine::Label*>(button->getChildByName("Text")))
-            text->setString(MessageTemplate::getText(m.text));
-    }
+    if (!VersusPanel::initModePanel(_select, getVisibleRect(),
+                                    [this](engine::Node* n, KQTouchEvent* e) { onSelectVSClick(n, e); }))
+        engine::logf(engine::LogLevel::Debug, kTag, "%s: the mode panel lacks its frame or a button", __func__);
     _iconTip->setVisible(false);
 }
 
@@ -482,14 +470,4 @@ void P007::playLizards(SLizard& lizard, const char* animation, bool loop) {
     for (KQSkeletonAnimation* s : {lizard.front, lizard.back}) s->playAnimation(animation, loop, 0);
 }
 
-void P007::playWinerAni(int k) {
-    engine::Node* mark = lizardOf(k).winner;
-    Interaction::showWithEndFunc(
-        mark, RHAniTypeShowBounce, call([mark] {
-            if (auto* particle = dynamic_cast<engine::ParticleSystemQuad*>(mark->getChildByName("Particle")))
-                particle->resetSystem();
-            auto* up = engine::EaseSineInOut::create(engine::MoveBy::create(1, Vec2(0, 5)));
-            auto* down = engine::EaseSineInOut::create(engine::MoveBy::create(2, Vec2(0, -5)));
-            mark->runAction(engine::RepeatForever::create(engine::Sequence::create(up, down, nullptr)));
-        }));
-}
+void P007::playWinerAni(int k) { VersusPanel::playWinnerSign(lizardOf(k).winner, RHAniTypeShowBounce); }
