@@ -54,7 +54,7 @@ constexpr const char* kVoiceFile = "sound/Voice_boy_p005_01.mp3";
 
 P005* runningMonkeys() { return kqtest::playedSceneLayer<P005>(); }
 
-Vec2 worldOf(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+using kqtest::worldOf;
 
 class MonkeysMeal : public ::testing::Test {
 protected:

@@ -28,6 +28,7 @@
 #include "scenes/p007/p007.h"
 #include "support/scene_harness.h"
 #include "support/test_support.h"
+#include "support/scene_probe.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation_ex.h"
@@ -42,27 +43,15 @@ namespace {
 
 constexpr int kScene = 9;
 
-Vec2 worldOf(engine::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+using kqtest::worldOf;
 
-template <class T>
-T* findIn(engine::Node* node) {
-    if (auto* hit = dynamic_cast<T*>(node)) return hit;
-    for (engine::Node* child : node->getChildren())
-        if (T* hit = findIn<T>(child)) return hit;
-    return nullptr;
-}
+using kqtest::findIn;
 
 P007* runningLizardHunt() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     return scene ? findIn<P007>(scene) : nullptr;
 }
 
-// How many sounds of the key started since the log was last cleared.
-int count(const std::string& key) {
-    int n = 0;
-    for (const engine::SoundLogEntry& e : engine::soundLog()) n += e.key == key ? 1 : 0;
-    return n;
-}
 
 // The bugs flying in the scene layout: visible and not caught.
 std::vector<KQSkeletonAnimationEx*> flyingBugs(P007* scene) {
@@ -139,7 +128,7 @@ TEST_F(LizardHuntTest, FirstVisitTheTutorialBugIsCaughtByADragAndThePanelFollows
     // It flew to the middle of the window, buzzing, and the hint arrow swings.
     EXPECT_NEAR(worldOf(bug).x, 681.5f, 1);
     EXPECT_NEAR(worldOf(bug).y, 384, 1);
-    EXPECT_EQ(count("P007:004"), 1);
+    EXPECT_EQ(kqtest::soundCount("P007:004"), 1);
     EXPECT_NE(p->getSceneJson()->getSubNode("layer_arrow_rotation")->getActionByTag(P007::kTagArrowSwing), nullptr);
 
     // A release without a drag does nothing: no aim, no shot, the first reach kept.
@@ -147,7 +136,7 @@ TEST_F(LizardHuntTest, FirstVisitTheTutorialBugIsCaughtByADragAndThePanelFollows
     h.advance(0.5);
     EXPECT_FALSE(p->lizard(1).active);
     EXPECT_EQ(p->lizard(1).reach, P007::kStartReach);
-    EXPECT_EQ(count("P007:005"), 0);
+    EXPECT_EQ(kqtest::soundCount("P007:005"), 0);
 
     // A drag aims at the bug; the release shoots and the tongue brings it home.
     const Vec2 mouth = worldOf(p->lizard(1).mouth);
@@ -155,10 +144,10 @@ TEST_F(LizardHuntTest, FirstVisitTheTutorialBugIsCaughtByADragAndThePanelFollows
     h.step();
     EXPECT_TRUE(p->lizard(1).active);
     EXPECT_NEAR(p->lizard(1).reach, mouth.distance(Vec2(681.5f, 384)), 0.5f);
-    EXPECT_EQ(count("P007:005"), 1);
-    EXPECT_EQ(count("P007:001"), 1);
+    EXPECT_EQ(kqtest::soundCount("P007:005"), 1);
+    EXPECT_EQ(kqtest::soundCount("P007:001"), 1);
     EXPECT_FALSE(p->lizard(1).area->isEnabled());
-    ASSERT_TRUE(h.runUntil([&] { return count("P007:002") == 1; }, 1, "the catch"));
+    ASSERT_TRUE(h.runUntil([&] { return kqtest::soundCount("P007:002") == 1; }, 1, "the catch"));
     EXPECT_EQ(p->lizard(1).tongue->getUserData(), bug);
     EXPECT_EQ(bug->getParent(), p->lizard(1).tip);
     ASSERT_TRUE(h.runUntil([&] { return !p->lizard(1).active; }, 1, "the tongue home"));
@@ -177,7 +166,7 @@ TEST_F(LizardHuntTest, FirstVisitTheTutorialBugIsCaughtByADragAndThePanelFollows
     EXPECT_GE(h.seconds() - home, 1.0);
     EXPECT_LE(h.seconds() - home, 1.0 + 4.0 / 60);
     ASSERT_TRUE(h.runUntil([&] { return panelOpen(p); }, 1, "the panel open"));
-    EXPECT_EQ(count("Common:popup"), 1);
+    EXPECT_EQ(kqtest::soundCount("Common:popup"), 1);
 }
 
 TEST_F(LizardHuntTest, AgainstTheComputerToTheFinishDialogAndHomeThenASecondVisitGoesStraightToThePanel) {
@@ -227,9 +216,9 @@ TEST_F(LizardHuntTest, AgainstTheComputerToTheFinishDialogAndHomeThenASecondVisi
     }
     ASSERT_GT(endAt, 0);
     EXPECT_NEAR(endAt - nilAt, 1.0, 2.0 / 60);
-    EXPECT_EQ(count("Common:003"), 10);
-    EXPECT_EQ(count("Common:timeup"), 1);
-    EXPECT_EQ(count("Common:002"), 1);
+    EXPECT_EQ(kqtest::soundCount("Common:003"), 10);
+    EXPECT_EQ(kqtest::soundCount("Common:timeup"), 1);
+    EXPECT_EQ(kqtest::soundCount("Common:002"), 1);
 
     // The result from the final scores, stored and sent once.
     const int s1 = p->lizard(1).score, s2 = p->lizard(2).score;
@@ -376,7 +365,7 @@ TEST_F(LizardHuntTest, ATieAboveNilMakesBothLizardsHappyUnderTheFirstMarkAndNilA
         }
         EXPECT_EQ(p->lizard(1).winner->isVisible(), g.mark1) << "tie " << g.tie;
         EXPECT_FALSE(p->lizard(2).winner->isVisible()) << "tie " << g.tie;
-        EXPECT_EQ(count("P007:006"), g.endSounds) << "tie " << g.tie;
+        EXPECT_EQ(kqtest::soundCount("P007:006"), g.endSounds) << "tie " << g.tie;
         if (g.tie == 0) {
             EXPECT_EQ(GameSaveData::getInstance()->getScore(), 1);
         }

@@ -51,7 +51,7 @@ constexpr float kLaneX = 420;
 // 2026-12-27 00:00 UTC.
 constexpr std::time_t kEpoch = 1798329600;
 
-Vec2 worldOf(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+using kqtest::worldOf;
 
 P008* runningSkyMirror() { return kqtest::playedSceneLayer<P008>(); }
 

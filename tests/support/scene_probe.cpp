@@ -29,4 +29,10 @@ void registerHomeWhereFree() {
         nullptr);
 }
 
+int soundCount(const std::string& key) {
+    int n = 0;
+    for (const engine::SoundLogEntry& e : engine::soundLog()) n += e.key == key ? 1 : 0;
+    return n;
+}
+
 }  // namespace kqtest

@@ -42,6 +42,14 @@ T* playedSceneLayer() {
     return nullptr;
 }
 
+// The node's position in world space (its own position without a parent).
+inline engine::Vec2 worldOf(engine::Node* node) {
+    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
+// How many sounds of the key the sound log holds (since it was last cleared).
+int soundCount(const std::string& key);
+
 // The sounds started from index from of the sound log on, asked for by key (or by file).
 std::vector<engine::SoundLogEntry> soundsSince(size_t from, const std::string& keyOrFile);
 
