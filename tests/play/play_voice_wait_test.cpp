@@ -85,3 +85,17 @@ TEST_F(VoiceWaitTest, StartingAgainReplacesAndStopDrops) {
     VoiceWait::start(nullptr, {}, 0, [&] { ++runs; });
     EXPECT_FALSE(VoiceWait::isWaiting(nullptr));
 }
+
+TEST_F(VoiceWaitTest, AskedToRunAtTheLastCheckAVoiceOutlastingTheChecksStillRunsTheStepThere) {
+    Common::sound.play("P006:001");  // a looping row
+    VoiceWait::start(node, {"P006:001"}, 0, [&] { ++runs; }, true);
+    h.advance(VoiceWait::kInterval * VoiceWait::kRepeat + 0.1);  // twenty checks
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(VoiceWait::isWaiting(node));
+    h.advance(0.15);  // the twenty-first
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(VoiceWait::isWaiting(node));
+    Common::sound.stop("P006:001");
+    h.advance(1);
+    EXPECT_EQ(runs, 1);
+}

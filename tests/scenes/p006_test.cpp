@@ -23,6 +23,7 @@
 #include "scenes/p006/p006.h"
 #include "support/scene_harness.h"
 #include "support/test_support.h"
+#include "support/scene_probe.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -41,7 +42,7 @@ void expectNear(const Vec2& got, const Vec2& want, const std::string& what) {
     EXPECT_NEAR(got.y, want.y, kEps) << what;
 }
 
-Vec2 worldOf(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+using kqtest::worldOf;
 
 // The centre of an animal's touch area, in world space.
 Vec2 areaCentre(KQSkeletonAnimation* animal) {
