@@ -12,13 +12,12 @@
 
 #include "app/config/config_data_template.h"
 #include "app/config/config_records.h"
-#include "desktop/script/scene_query.h"
 #include "engine/audio/sound_log.h"
 #include "engine/event/input.h"
-#include "engine/scene/scene.h"
 #include "scenes/p001/p001.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
+#include "support/scene_probe.h"
 #include "support/test_support.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -31,34 +30,12 @@ using kqtest::SceneHarness;
 
 namespace {
 
-template <class T>
-T* findIn(Node* node) {
-    if (!node) return nullptr;
-    if (auto* found = dynamic_cast<T*>(node)) return found;
-    for (Node* child : node->getChildren())
-        if (T* found = findIn<T>(child)) return found;
-    return nullptr;
-}
-
 Vec2 centre(Node* node) {
     const engine::Rect r = KQBase::convertToKQBase(node)->getContentRectInWorld();
     return Vec2(r.getMidX(), r.getMidY());
 }
 
-bool started(const std::string& key, size_t from) {
-    const auto log = engine::soundLog();
-    for (size_t i = from; i < log.size(); ++i)
-        if (log[i].key == key) return true;
-    return false;
-}
-
-int startedCount(const std::string& key, size_t from) {
-    const auto log = engine::soundLog();
-    int count = 0;
-    for (size_t i = from; i < log.size(); ++i)
-        if (log[i].key == key) ++count;
-    return count;
-}
+bool started(const std::string& key, size_t from) { return !kqtest::soundsSince(from, key).empty(); }
 
 class TeaParty : public ::testing::Test {
 protected:
@@ -69,7 +46,7 @@ protected:
     }
     void enter() {
         ASSERT_TRUE(h.enterScene(P001::kGameNumber));
-        scene = findIn<P001>(kqdesktop::playedScene());
+        scene = kqtest::playedSceneLayer<P001>();
         ASSERT_NE(scene, nullptr);
         // The cloth chooser slides in and is enabled on arrival.
         ASSERT_TRUE(h.runUntil([this] { return layerReady(P001::kCloth); }, 3, "the cloth chooser"));
@@ -397,7 +374,7 @@ TEST_F(TeaParty, TheRadioIsOnFromTheTapAndItsTunesAlternate) {
     scene->PlayRaidoMusic();  // off
     scene->PlayRaidoMusic();  // on: tune 01, once
     h.advance(2.0);
-    EXPECT_EQ(startedCount("BGM:p001_teaparty01", from), 1);
+    EXPECT_EQ(kqtest::soundsSince(from, "BGM:p001_teaparty01").size(), 1u);
     EXPECT_FALSE(started("BGM:p001_teaparty02", from));
 }
 
