@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "support/toolkit_support.h"
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
+#include "engine/skeleton/skin.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
@@ -182,6 +184,35 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/p031_cloth.json", "lock", Getter::Sprite},
         {"game/json/p031_cloth.json", "Textlock", Getter::Label},
         {"game/json/p031_cloth.json", "light", Getter::Sprite},
+        // The tea party: its single nodes (the numbered families are checked below).
+        {"game/json/p001_teaparty.json", "teapot1", Getter::Skeleton},
+        {"game/json/p001_teaparty.json", "teapot2", Getter::Skeleton},
+        {"game/json/p001_teaparty.json", "candle", Getter::Skeleton},
+        {"game/json/p001_teaparty.json", "bell", Getter::Skeleton},
+        {"game/json/p001_teaparty.json", "bubbles", Getter::Skeleton},
+        {"game/json/p001_teaparty.json", "raidosLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "tissuebox", Getter::Layer},
+        {"game/json/p001_teaparty.json", "npcheadLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "plateLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "teacupLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "common _node", Getter::Node},
+        {"game/json/p001_teaparty.json", "cakeLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "cakeplateLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "dishesplateLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "tableclothLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "tableclothBoard", Getter::Sprite},
+        {"game/json/p001_teaparty.json", "circle_table", Getter::Sprite},
+        {"game/json/p001_teaparty.json", "table", Getter::Layer},
+        {"game/json/p001_teaparty.json", "maxclothzorder", Getter::Node},
+        {"game/json/p001_teaparty.json", "glow", Getter::Sprite},
+        {"game/json/p001_teaparty.json", "glowEndNode", Getter::Node},
+        {"game/json/p001_teaparty.json", "chairTouchLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "bg01", Getter::Layer},
+        {"game/json/p001_teaparty.json", "bg02", Getter::Layer},
+        {"game/json/p001_teaparty.json", "radioNode", Getter::Node},
+        {"game/json/p001_teaparty.json", "tissueboxNode", Getter::Node},
+        {"game/json/p001_teaparty.json", "cakeplateNode", Getter::Node},
+        {"game/json/p001_teaparty.json", "bellNode", Getter::Node},
         // The home scene: its landscape, start page, entries, paths and interface layer.
         {"game/json/p051_scene.json", "sceneBg", Getter::Layer},
         {"game/json/p051_scene.json", "layer01", Getter::Layer},
@@ -355,6 +386,71 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
             for (const char* swing : {"aniTurn", "aniActionL03", "aniActionR03"})
                 EXPECT_NE(hanger->getAnimation(swing), nullptr) << swing;
         }
+    }
+    // The tea party's families: chooser and large cloths in pairs, stacked plates with their
+    // shadows, cups on both skins, cakes, cards, chairs with seat points, radios with notes,
+    // tissue boxes with frames and floor shadows, and the places of the three seats.
+    KQLayerJson* party = KQLayerJson::create("game/json/p001_teaparty.json");
+    ASSERT_NE(party, nullptr);
+    held.emplace_back(party);
+    auto named = [](const char* format, int a, int b = 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, format, a, b);
+        return std::string(name);
+    };
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_NE(party->getSubSprite("tableclothBoard")->getChildByName(named("tablecloth%02d", n)), nullptr) << n;
+        EXPECT_NE(party->getSubLayer("table")->getChildByName(named("tablecloth%02d", n)), nullptr) << n;
+        EXPECT_NE(party->getSubSprite(named("cake%02d", n)), nullptr) << n;
+        EXPECT_NE(party->getSubSprite(named("readyPlate%d", n)), nullptr) << n;
+    }
+    std::set<std::string> skins;
+    for (int kind = 1; kind <= 5; ++kind) {
+        EXPECT_NE(party->getSubLayer("plateLayer")->getChildByName(named("shadow0%d", kind)), nullptr) << kind;
+        for (int p = 1; p <= 3; ++p) {
+            KQSprite* plate = party->getSubSprite(named("plate%02d_%d", kind, p));
+            ASSERT_NE(plate, nullptr) << kind << " " << p;
+            EXPECT_NE(plate->getChildByName("shadow"), nullptr);
+            KQSkeletonAnimation* cup = party->getSubSkeleton(named("teacup%02d_%d", kind, p));
+            ASSERT_NE(cup, nullptr) << kind << " " << p;
+            skins.insert(cup->getSkeleton()->getSkin() ? cup->getSkeleton()->getSkin()->getName() : "");
+            EXPECT_NE(party->getSubLayer("teacupLayer")->getChildByName(named("cupshadow0%d_%d", kind, p)), nullptr);
+        }
+        EXPECT_NE(party->getSubSkeleton(named("raido%d", kind))->getChildByName("music"), nullptr) << kind;
+        EXPECT_NE(party->getSubNode(named("raidoK%d", kind)), nullptr) << kind;
+        KQLayer* chairs = party->getSubLayer(named("chairLayer%d", kind));
+        ASSERT_NE(chairs, nullptr) << kind;
+        for (int c = 1; c <= 3; ++c) {
+            Node* chair = chairs->getChildByName(named("chair%d", c));
+            ASSERT_NE(chair, nullptr) << kind << " " << c;
+            EXPECT_NE(chair->getChildByName("pos"), nullptr);
+            EXPECT_NE(chairs->getChildByName(named("chair%dshadow", c)), nullptr);
+        }
+    }
+    EXPECT_EQ(skins, (std::set<std::string>{"A", "B"}));
+    for (int n = 1; n <= 6; ++n) {
+        KQSprite* box = party->getSubSprite(named("tissuebox0%d", n));
+        ASSERT_NE(box, nullptr) << n;
+        EXPECT_NE(box->getChildByName("tissue"), nullptr);
+        EXPECT_NE(box->getParent()->getChildByName(named("shadow%d", n)), nullptr);
+        EXPECT_NE(party->getSubSprite(named("tissuebox0%dshadow", n)), nullptr);
+    }
+    for (int n = 1; n <= 4; ++n) EXPECT_NE(party->getSubSprite(named("npcHead%d", n)), nullptr) << n;
+    for (int s = 1; s <= 3; ++s) {
+        KQLayer* plates = party->getSubLayer(named("plateLayer%d", s));
+        ASSERT_NE(plates, nullptr) << s;
+        EXPECT_NE(plates->getChildByName("plateShadows"), nullptr);
+        for (int kind = 1; kind <= 5; ++kind) EXPECT_NE(plates->getChildByName(named("shadow%02d", kind)), nullptr);
+        EXPECT_NE(party->getSubLayer(named("teacuplayer%d", s))->getChildByName("shadow"), nullptr) << s;
+        EXPECT_NE(party->getSubLayer(named("npc_headlayer%d", s))->getChildByName("shadow"), nullptr) << s;
+        EXPECT_NE(party->getSubLayer(named("npcMouseArea%d", s)), nullptr) << s;
+    }
+    for (const char* anim : {"aniAction", "aniOpen", "aniClose"})
+        EXPECT_NE(party->getSubSkeleton("candle")->getAnimation(anim), nullptr) << anim;
+    for (const char* base : {"game/skeleton/p001_teaparty/monkey", "game/skeleton/p001_teaparty/hamster"}) {
+        KQSkeletonAnimation* guest = KQSkeletonAnimation::createWithFile(base, 1);
+        ASSERT_NE(guest, nullptr) << base;
+        held.emplace_back(guest);
     }
     for (const char* file : {"game/json/loading1.json", "game/json/loading2.json", "game/json/loading3.json"}) {
         KQLayerJson* layout = KQLayerJson::create(file);
