@@ -25,7 +25,7 @@ class KQBase;
 class KQLayer;
 class KQSkeletonAnimation;
 class KQSprite;
-struct KQTouchEvent;
+class KQTouchEvent;
 
 class P001 : public PBase {
 public:
