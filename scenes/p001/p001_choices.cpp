@@ -24,7 +24,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr int kChairStyles = 5;
 constexpr int kRadioStyles = 5;
 constexpr int kBoxStyles = 6;
 constexpr float kGlowStepSeconds = 0.4f;
