@@ -73,10 +73,18 @@ bool P002::initMusicData() {
     m_fSpeed = row->speed;
     std::vector<std::string> pieces;
     GameSaveData::split(row->notes, ":", pieces);
-    for (const std::string& piece : pieces) m_notes.push_back(std::atoi(piece.c_str()));
+    bool notesValid = true;
+    for (const std::string& piece : pieces) {
+        if (piece.empty()) continue;
+        const int note = std::atoi(piece.c_str());
+        // A note off every line could never be played, and the song never end.
+        notesValid = notesValid && note >= 1 && note <= 2 * kLines;
+        m_notes.push_back(note);
+    }
     pieces.clear();
     GameSaveData::split(row->times, ":", pieces);
-    for (const std::string& piece : pieces) m_times.push_back(static_cast<float>(std::atof(piece.c_str())));
+    for (const std::string& piece : pieces)
+        if (!piece.empty()) m_times.push_back(static_cast<float>(std::atof(piece.c_str())));
     // Each candy needs a note and a time: what one list has beyond the other is never played.
     const size_t notes = std::min(m_notes.size(), m_times.size());
     if (m_notes.size() != m_times.size())
@@ -89,7 +97,7 @@ bool P002::initMusicData() {
     if (KQLayerJson* json = getSceneJson())
         for (int n = 1; n <= kCandyTemplates && !anyTemplate; ++n)
             anyTemplate = json->getSubBase(numbered("candy%02d", n)) != nullptr;
-    if (notes == 0 || m_fSpeed <= 0 || !anyTemplate || !m_gamutLayer) {
+    if (notes == 0 || !notesValid || m_fSpeed <= 0 || !anyTemplate || !m_gamutLayer) {
         // Nothing could fall, so nothing could be played right: no song to start.
         engine::logf(engine::LogLevel::Warn, "KQUtils", "P002: \"%s\" cannot be played", key.c_str());
         m_notes.clear();
