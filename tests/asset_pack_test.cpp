@@ -145,6 +145,30 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/p008_skymirror.json", "starLove", Getter::Layer},
         {"game/json/p008_skymirror.json", "starStar", Getter::Layer},
         {"game/json/p008_skymirror.json", "progressBar_pos", Getter::Node},
+        // The music house: the wheel, the animals, the key lines, the keys, the finish, the chooser.
+        {"game/json/p002_musichouse.json", "animalSelectedLayer", Getter::Layer},
+        {"game/json/p002_musichouse.json", "animalBg01", Getter::Layer},
+        {"game/json/p002_musichouse.json", "animalBg06", Getter::Layer},
+        {"game/json/p002_musichouse.json", "gamutLayer", Getter::Layer},
+        {"game/json/p002_musichouse.json", "startPos01", Getter::Node},
+        {"game/json/p002_musichouse.json", "endPos08", Getter::Node},
+        {"game/json/p002_musichouse.json", "candy01", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "candy10", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "fireworks", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "keyLayerTouch", Getter::Layer},
+        {"game/json/p002_musichouse.json", "grayline01_show", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "grayline08", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "clickeffect08", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "musicBtnLayer", Getter::Layer},
+        {"game/json/p002_musichouse.json", "music_btn", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "shadowBg", Getter::Layer},
+        {"game/json/p002_musichouse.json", "musicfire", Getter::Particle},
+        {"game/json/p002_musichouse.json", "restartBtn", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "okBtn", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "finishParticlesPos", Getter::Node},
+        {"game/json/p002_musichouse01.json", "singItem01", Getter::Skeleton},
+        {"game/json/p002_musichouse01.json", "singItem06", Getter::Skeleton},
+        {"game/json/p002_musichouse01.json", "selectedIcon", Getter::Sprite},
     };
     for (const Row& row : rows) {
         KQLayerJson* layout = KQLayerJson::create(row.file);
@@ -233,6 +257,13 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy2"},
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy3"},
         {"game/skeleton/p008_skymirror/things01", "aniIdle"},
+        {"game/skeleton/p002_musichouse/animal01", "aniActionidleeye"},
+        {"game/skeleton/p002_musichouse/animal01", "aniActioneye"},
+        {"game/skeleton/p002_musichouse/animal01", "aniCryeye"},
+        {"game/skeleton/p002_musichouse/animal06", "aniActionnose"},
+        {"game/skeleton/p002_musichouse/animal06", "aniIdlenose"},
+        {"game/skeleton/p002_musichouse/singItem01", "aniIdle"},
+        {"game/skeleton/p002_musichouse/singItem06", "aniIdle"},
     };
     for (const auto& [file, name] : animations) {
         KQSkeletonAnimation* node = KQSkeletonAnimation::createWithFile(file, 1);
@@ -249,6 +280,17 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
     held.emplace_back(sky);
     for (const auto& [parent, child] : children)
         EXPECT_NE(sky->getSubLayer(parent)->getChildByName(child), nullptr) << parent << "/" << child;
+    // Each music house animal carries its skeleton, whose key area and face are slots.
+    KQLayerJson* music = KQLayerJson::create("game/json/p002_musichouse.json");
+    ASSERT_NE(music, nullptr);
+    held.emplace_back(music);
+    for (int n = 1; n <= 6; ++n) {
+        auto* ske = dynamic_cast<KQSkeletonAnimation*>(
+            music->getSubLayer("animalBg0" + std::to_string(n))->getChildByName("ske"));
+        ASSERT_NE(ske, nullptr) << n;
+        for (const char* slot : {"box", "boxeye1", "boxeye2", "boxnose"}) EXPECT_NE(ske->findSlot(slot), nullptr) << n << slot;
+    }
+    for (const char* name : {"aniIn", "aniOut"}) EXPECT_GT(music->getAnimationDuration(name), 0.2f) << name;
     // The progress bar's star carries the node where caught stars land.
     KQLayerJson* bar = KQLayerJson::create("game/json/ProgressDefault.json");
     ASSERT_NE(bar, nullptr);
