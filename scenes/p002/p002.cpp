@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/common/common.h"
+#include "app/host/kq_host_text.h"
 #include "app/host/kq_utils_host.h"
 #include "engine/action/action_composite.h"
 #include "engine/action/action_ease.h"
@@ -45,12 +46,6 @@ constexpr const char* kPokeSound = "P001:003";
 constexpr const char* kIdleEye = "aniActionidleeye";
 constexpr int kReactionTrack = 1;
 constexpr int kNoseTrack = 3;
-
-std::string numbered(const char* format, int n) {
-    char name[48];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 }  // namespace
 
@@ -126,7 +121,7 @@ void P002::initSelectAnimalLayer() {
     }
     m_bAnimalBusy = false;
     for (int n = 1; n <= kAnimals; ++n) {
-        KQLayer* animal = json ? json->getSubLayer(numbered("animalBg%02d", n)) : nullptr;
+        KQLayer* animal = json ? json->getSubLayer(KQHostText::format("animalBg%02d", n)) : nullptr;
         if (!animal) continue;
         animal->setTouchSwallowsTouches(false);
         animal->setOnTouchAble([this](Node* a, KQTouchEvent* e) { return onAnimalBgTouchAble(a, e); });
@@ -265,10 +260,10 @@ void P002::exchangeAnimal(int previousAnimal) {
     KQLayerJson* json = getSceneJson();
     if (json && previousAnimal != m_iCurrentAnimal) {
         if (!Common::sound.isPlaying(kClickSound)) Common::sound.play(kClickSound);
-        if (Node* before = json->getSubNode(numbered("animalBg%02d", previousAnimal)))
+        if (Node* before = json->getSubNode(KQHostText::format("animalBg%02d", previousAnimal)))
             before->runAction(engine::Sequence::create(engine::FadeOut::create(kAnimalFadeSeconds),
                                                        engine::Hide::create(), nullptr));
-        if (Node* now = json->getSubNode(numbered("animalBg%02d", m_iCurrentAnimal))) {
+        if (Node* now = json->getSubNode(KQHostText::format("animalBg%02d", m_iCurrentAnimal))) {
             now->stopAllActions();
             now->setVisible(true);
             now->setOpacity(0);
@@ -293,7 +288,7 @@ void P002::updateDefaultAni(bool songChosen) {
 
 KQSkeletonAnimation* P002::animalSkeleton(int animal) const {
     KQLayerJson* json = getSceneJson();
-    Node* layer = json ? json->getSubNode(numbered("animalBg%02d", animal)) : nullptr;
+    Node* layer = json ? json->getSubNode(KQHostText::format("animalBg%02d", animal)) : nullptr;
     return layer ? dynamic_cast<KQSkeletonAnimation*>(layer->getChildByName("ske")) : nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/common/common.h"
+#include "app/host/kq_host_text.h"
 #include "engine/base/log.h"
 #include "engine/event/touch.h"
 #include "engine/image/image.h"
@@ -22,12 +23,6 @@ namespace {
 
 constexpr int kOpaqueAbove = 200;
 constexpr int kVariantSong = 4;
-
-std::string numbered(const char* format, int n) {
-    char name[48];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 }  // namespace
 
@@ -97,17 +92,17 @@ void P002::setP002ItemTouchAble(bool enabled) {
 
 KQSprite* P002::keyNode(int key) const {
     KQLayerJson* json = getSceneJson();
-    return json ? json->getSubSprite(numbered("grayline%02d_show", key)) : nullptr;
+    return json ? json->getSubSprite(KQHostText::format("grayline%02d_show", key)) : nullptr;
 }
 
 KQSprite* P002::keyShape(int key) const {
     KQLayerJson* json = getSceneJson();
-    return json ? json->getSubSprite(numbered("grayline%02d", key)) : nullptr;
+    return json ? json->getSubSprite(KQHostText::format("grayline%02d", key)) : nullptr;
 }
 
 Node* P002::clickEffect(int key) const {
     KQLayerJson* json = getSceneJson();
-    return json ? json->getSubNode(numbered("clickeffect%02d", key)) : nullptr;
+    return json ? json->getSubNode(KQHostText::format("clickeffect%02d", key)) : nullptr;
 }
 
 void P002::pressKey(int key, engine::Touch* touch) {
@@ -198,10 +193,8 @@ std::string P002::keySoundKey(int key) const {
     int variant = 0;
     for (KQSprite* candy : m_candies)
         if (candy->getUserTag() > 0 && candy->getTag() == key) variant = static_cast<int>(candy->getUserTag());
-    char name[32];
-    std::snprintf(name, sizeof name, m_iChosenSong == kVariantSong && variant > 0 ? "P002:%02d%02d_1" : "P002:%02d%02d",
-                  instrument, key);
-    return name;
+    const bool variantSound = m_iChosenSong == kVariantSong && variant > 0;
+    return KQHostText::format(variantSound ? "P002:%02d%02d_1" : "P002:%02d%02d", instrument, key);
 }
 
 void P002::playKeySound(int key) { Common::sound.play(keySoundKey(key)); }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/common/common.h"
+#include "app/host/kq_host_text.h"
 #include "app/config/config_data_template.h"
 #include "app/config/config_records.h"
 #include "app/state/game_save_data.h"
@@ -39,15 +40,9 @@ constexpr uint8_t kShadowOpacity = 102;
 constexpr float kShadowFadeSeconds = 0.5f;
 constexpr float kRestartDelay = 0.5f;
 
-std::string numbered(const char* format, int n) {
-    char name[48];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
 }  // namespace
 
-std::string P002::songMusicKey() const { return numbered("BGM:%03d", m_iChosenSong); }
+std::string P002::songMusicKey() const { return KQHostText::format("BGM:%03d", m_iChosenSong); }
 
 // ---- loading a song ----
 
@@ -64,7 +59,7 @@ bool P002::initMusicData() {
     for (KQSprite* candy : m_candies) removeCandy(candy);
     m_candies.clear();
 
-    const std::string key = numbered("music%02d", m_iChosenSong);
+    const std::string key = KQHostText::format("music%02d", m_iChosenSong);
     const MusicHouseTemplate* row = ConfigDataTemplate<MusicHouseTemplate>::Tem(key);
     if (!row) {
         engine::logf(engine::LogLevel::Warn, "KQUtils", "P002: no melody \"%s\"", key.c_str());
@@ -96,7 +91,7 @@ bool P002::initMusicData() {
     bool anyTemplate = false;
     if (KQLayerJson* json = getSceneJson())
         for (int n = 1; n <= kCandyTemplates && !anyTemplate; ++n)
-            anyTemplate = json->getSubBase(numbered("candy%02d", n)) != nullptr;
+            anyTemplate = json->getSubBase(KQHostText::format("candy%02d", n)) != nullptr;
     if (notes == 0 || !notesValid || m_fSpeed <= 0 || !anyTemplate || !m_gamutLayer) {
         // Nothing could fall, so nothing could be played right: no song to start.
         engine::logf(engine::LogLevel::Warn, "KQUtils", "P002: \"%s\" cannot be played", key.c_str());
@@ -147,12 +142,12 @@ void P002::createOneGamut(int note) {
     // Drawn among the templates the layout has, so every note gets its candy.
     std::vector<KQBase*> templates;
     for (int n = 1; n <= kCandyTemplates; ++n)
-        if (KQBase* candy = json->getSubBase(numbered("candy%02d", n))) templates.push_back(candy);
+        if (KQBase* candy = json->getSubBase(KQHostText::format("candy%02d", n))) templates.push_back(candy);
     if (templates.empty()) return;
     KQBase* source = templates[static_cast<size_t>(KQUtils::randomInt(static_cast<int>(templates.size())))];
     const int line = note <= kLines ? note : note - kLines;
-    Node* start = m_gamutLayer->getChildByName(numbered("startPos%02d", line));
-    Node* end = m_gamutLayer->getChildByName(numbered("endPos%02d", line));
+    Node* start = m_gamutLayer->getChildByName(KQHostText::format("startPos%02d", line));
+    Node* end = m_gamutLayer->getChildByName(KQHostText::format("endPos%02d", line));
     if (!start || !end) {
         engine::logf(engine::LogLevel::Warn, "KQUtils", "P002: note %d has no line", note);
         return;
@@ -200,7 +195,7 @@ void P002::pauseGameAndUpdate() {
 void P002::checkIsRight(int key) {
     if (!m_candies.empty() && m_candies.front()->getTag() == key) {
         KQSprite* candy = m_candies.front();
-        Node* end = m_gamutLayer ? m_gamutLayer->getChildByName(numbered("endPos%02d", key)) : nullptr;
+        Node* end = m_gamutLayer ? m_gamutLayer->getChildByName(KQHostText::format("endPos%02d", key)) : nullptr;
         KQLayerJson* json = getSceneJson();
         KQBase* fireworks = json ? json->getSubBase("fireworks") : nullptr;
         if (end && fireworks && candy->getPosition().distance(end->getPosition()) <= kFireworksRadius) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/common/common.h"
+#include "app/host/kq_host_text.h"
 #include "engine/base/log.h"
 #include "engine/scene/director.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -14,23 +15,13 @@
 
 using engine::Node;
 
-namespace {
-
-std::string numbered(const char* format, int n) {
-    char name[48];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-}  // namespace
-
 PopMusic::~PopMusic() {
     // Someone else may hold the layout: its nodes must not call back into a freed chooser.
     if (!_layout) return;
     for (const char* name : {"sureBtn", "closeBtn"})
         if (KQBase* base = _layout->getSubBase(name)) base->setOnClick(nullptr);
     for (int n = 1; n <= kSongs; ++n)
-        if (KQBase* item = _layout->getSubBase(numbered("singItem%02d", n))) item->setOnClick(nullptr);
+        if (KQBase* item = _layout->getSubBase(KQHostText::format("singItem%02d", n))) item->setOnClick(nullptr);
 }
 
 PopMusic* PopMusic::create(int song) {
@@ -75,7 +66,7 @@ bool PopMusic::initLayerJson() {
     _selectedIcon = layout->getSubSprite("selectedIcon");
     if (_selectedIcon) _selectedIcon->setVisible(false);
     for (int n = 1; n <= kSongs; ++n) {
-        KQBase* item = layout->getSubBase(numbered("singItem%02d", n));
+        KQBase* item = layout->getSubBase(KQHostText::format("singItem%02d", n));
         if (!item) continue;
         item->nodeInstance()->setTag(n);
         item->setOnClick([this](Node* node, KQTouchEvent*) { onSingItemClicked(node); });
@@ -106,20 +97,20 @@ void PopMusic::onSingItemClicked(Node* item) {
     if (song == _currentSong) return;
     stopPreview();
     _currentSong = song;
-    if (auto* chosen = dynamic_cast<KQSkeletonAnimation*>(_layout->getSubNode(numbered("singItem%02d", song))))
+    if (auto* chosen = dynamic_cast<KQSkeletonAnimation*>(_layout->getSubNode(KQHostText::format("singItem%02d", song))))
         chosen->playAnimation("aniIdle", true, 0);
-    Common::sound.play(numbered("BGM:%03d", song), 0, 0, true, nullptr, 1.0f);
+    Common::sound.play(KQHostText::format("BGM:%03d", song), 0, 0, true, nullptr, 1.0f);
     if (_selectedIcon) {
-        if (Node* at = _layout->getSubNode(numbered("singItem%02d", song))) _selectedIcon->setPosition(at->getPosition());
+        if (Node* at = _layout->getSubNode(KQHostText::format("singItem%02d", song))) _selectedIcon->setPosition(at->getPosition());
         _selectedIcon->setVisible(true);
     }
 }
 
 void PopMusic::stopPreview() {
     if (_currentSong < 1 || _currentSong > kSongs) return;
-    const std::string music = numbered("BGM:%03d", _currentSong);
+    const std::string music = KQHostText::format("BGM:%03d", _currentSong);
     if (Common::sound.isPlaying(music)) Common::sound.stop(music);
-    if (auto* item = dynamic_cast<KQSkeletonAnimation*>(_layout->getSubNode(numbered("singItem%02d", _currentSong))))
+    if (auto* item = dynamic_cast<KQSkeletonAnimation*>(_layout->getSubNode(KQHostText::format("singItem%02d", _currentSong))))
         item->stopAllAnimation();
 }
 

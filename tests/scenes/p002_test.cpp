@@ -30,6 +30,7 @@
 #include "scenes/p002/p002.h"
 #include "scenes/p002/pop_music.h"
 #include "support/scene_harness.h"
+#include "support/scene_playthrough.h"
 #include "support/test_support.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -40,6 +41,10 @@ using engine::Input;
 using engine::Node;
 using engine::Vec2;
 using kqtest::SceneHarness;
+using kqtest::findIn;
+using kqtest::registerHomeWhereFree;
+using kqtest::soundsSince;
+using kqtest::worldOf;
 
 namespace {
 
@@ -53,46 +58,7 @@ constexpr float kPi = 3.14159265f;
 // The same direction, whatever whole turns lie between.
 bool sameAngle(float a, float b) { return std::fabs(std::remainder(a - b, 360.0f)) < 0.01f; }
 
-Vec2 worldOf(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-
-P002* runningMusicHouse() {
-    engine::Scene* scene = kqdesktop::playedScene();
-    if (!scene) return nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* p = dynamic_cast<P002*>(child)) return p;
-    return nullptr;
-}
-
-template <class T>
-T* findIn(Node* root) {
-    if (auto* hit = dynamic_cast<T*>(root)) return hit;
-    for (Node* child : root->getChildren())
-        if (T* hit = findIn<T>(child)) return hit;
-    return nullptr;
-}
-
-// Sounds started since index from, by key.
-std::vector<engine::SoundLogEntry> soundsSince(size_t from, const std::string& key) {
-    std::vector<engine::SoundLogEntry> out;
-    const std::vector<engine::SoundLogEntry> all = engine::soundLog();
-    for (size_t i = from; i < all.size(); ++i)
-        if (all[i].key == key) out.push_back(all[i]);
-    return out;
-}
-
-// Until the home scene is registered, the way home ends on a plain layer under its number.
-void registerHomeWhereFree() {
-    static std::unique_ptr<PLoader> record;
-    if (PLoader::getLoader(Loading::kHomeGameNumber)) return;
-    record = std::make_unique<PLoader>(
-        Loading::kHomeGameNumber,
-        [](void*) -> Node* {
-            KQLayer* home = KQLayer::create();
-            home->setName("homeStandIn");
-            return home;
-        },
-        nullptr);
-}
+P002* runningMusicHouse() { return kqtest::runningScene<P002>(); }
 
 // A melody row changed for one test and put back after it.
 class MelodyRow {
