@@ -18,6 +18,7 @@
 #include "engine/skeleton/skeleton.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
+#include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -119,6 +120,97 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
         {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
         {"game/json/colouring.json", "flower", Getter::Sprite},
+        // The dressing room: places, plates, buttons, the carousel and an item's children.
+        {"game/json/p031_cloth.json", "leftFrontPos", Getter::Node},
+        {"game/json/p031_cloth.json", "rightBackPos", Getter::Node},
+        {"game/json/p031_cloth.json", "rightFrontPos", Getter::Node},
+        {"game/json/p031_cloth.json", "leftBackPos", Getter::Node},
+        {"game/json/p031_cloth.json", "stagenela", Getter::Sprite},
+        {"game/json/p031_cloth.json", "stagetoibn", Getter::Sprite},
+        {"game/json/p031_cloth.json", "levelLb", Getter::Label},
+        {"game/json/p031_cloth.json", "expBar", Getter::Sprite},
+        {"game/json/p031_cloth.json", "btn", Getter::Layer},
+        {"game/json/p031_cloth.json", "leftSp", Getter::Sprite},
+        {"game/json/p031_cloth.json", "rightSp", Getter::Sprite},
+        {"game/json/p031_cloth.json", "camera_btn", Getter::Sprite},
+        {"game/json/p031_cloth.json", "headLayer", Getter::Layer},
+        {"game/json/p031_cloth.json", "head_tobin", Getter::Sprite},
+        {"game/json/p031_cloth.json", "head_nela", Getter::Sprite},
+        {"game/json/p031_cloth.json", "headNew", Getter::Sprite},
+        {"game/json/p031_cloth.json", "touchArea", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScroll", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollShow", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollHide", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollgirl", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollboy", Getter::Layer},
+        {"game/json/p031_cloth.json", "itemThing", Getter::Sprite},
+        {"game/json/p031_cloth.json", "hanger", Getter::Skeleton},
+        {"game/json/p031_cloth.json", "lock", Getter::Sprite},
+        {"game/json/p031_cloth.json", "Textlock", Getter::Label},
+        {"game/json/p031_cloth.json", "light", Getter::Sprite},
+        // The home scene: its landscape, start page, entries, paths and interface layer.
+        {"game/json/p051_scene.json", "sceneBg", Getter::Layer},
+        {"game/json/p051_scene.json", "layer01", Getter::Layer},
+        {"game/json/p051_scene.json", "tings", Getter::Layer},
+        {"game/json/p051_scene.json", "cloudLayerFar", Getter::Layer},
+        {"game/json/p051_scene.json", "chefLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "npcFrontNode", Getter::Node},
+        {"game/json/p051_scene.json", "npcBackNode", Getter::Node},
+        {"game/json/p051_scene.json", "homePageLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "hpBg", Getter::Node},
+        {"game/json/p051_scene.json", "grandBgUp", Getter::Node},
+        {"game/json/p051_scene.json", "grandBg", Getter::Node},
+        {"game/json/p051_scene.json", "balloonSke", Getter::Skeleton},
+        {"game/json/p051_scene.json", "girlBeginPos", Getter::Node},
+        {"game/json/p051_scene.json", "boyBeginPos", Getter::Node},
+        {"game/json/p051_scene.json", "girlEndPos", Getter::Node},
+        {"game/json/p051_scene.json", "boyEndPos", Getter::Node},
+        {"game/json/p051_scene.json", "infoLayer", Getter::Node},
+        {"game/json/p051_scene.json", "uiLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "headIcon", Getter::Skeleton},
+        {"game/json/p051_scene.json", "hParNode", Getter::Node},
+        {"game/json/p051_scene.json", "giftBtnLayer", Getter::Layer},
+        {"game/json/p051_scene.json", "giftIcon", Getter::Skeleton},
+        {"game/json/p051_scene.json", "gParNode", Getter::Node},
+        {"game/json/p051_scene.json", "windmillSmall01", Getter::Sprite},
+        {"game/json/p051_scene.json", "windmillSmall02", Getter::Sprite},
+        {"game/json/p051_scene.json", "windmillSmall03", Getter::Sprite},
+        {"game/json/p051_scene.json", "musichouse", Getter::Skeleton},
+        {"game/json/p051_scene.json", "gopherGame", Getter::Skeleton},
+        {"game/json/p051_scene.json", "monkeyGame", Getter::Skeleton},
+        {"game/json/p051_scene.json", "treehole", Getter::Skeleton},
+        {"game/json/p051_scene.json", "anoleGame", Getter::Skeleton},
+        {"game/json/p051_scene.json", "clothHouse", Getter::Skeleton},
+        {"game/json/p051_scene.json", "path01", Getter::Layer},
+        {"game/json/p051_scene.json", "path05", Getter::Layer},
+        // The home tool bar's information dialog.
+        {"game/json/infoDialog.json", "contact_us", Getter::Node},
+        {"game/json/infoDialog.json", "like_us", Getter::Node},
+        {"game/json/infoDialog.json", "rate_us", Getter::Node},
+        {"game/json/infoDialog.json", "close", Getter::Node},
+        {"game/json/infoDialog.json", "text_limited", Getter::Layer},
+        // The cloud catch.
+        {"game/json/p009_cloudcatch.json", "layer_ballon", Getter::Layer},
+        {"game/json/p009_cloudcatch.json", "ani_boat", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "ani_want01", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "ani_want02", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "ani_balloon_horn01", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "ani_balloon_horn02", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "Nela", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "Toibn", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "player_score_01", Getter::Label},
+        {"game/json/p009_cloudcatch.json", "player_score_02", Getter::Label},
+        {"game/json/p009_cloudcatch.json", "time_back", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "touch_player01", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "touch_player02", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "layer_select", Getter::Layer},
+        {"game/json/p009_cloudcatch.json", "layer_bg", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "icon_tip", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "layer_winer", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "cloud_pos01", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "cloud_pos02", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "wrong01", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "wrong02", Getter::Node},
         // The harness's board.
         {"harness/board.json", "button_a", Getter::Sprite},
         {"harness/board.json", "panel", Getter::Layer},
@@ -189,6 +281,23 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
     KQLayerJson* loading = KQLayerJson::create("game/json/loading2.json");
     held.emplace_back(loading);
     EXPECT_NE(loading->getSubLayer("things")->getChildByName("ani_loading"), nullptr);
+    // The dressing room's wardrobes hold all 36 items, each hanger with its bone and swings.
+    KQLayerJson* room = KQLayerJson::create("game/json/p031_cloth.json");
+    held.emplace_back(room);
+    for (const char* wardrobe : {"clothScrollgirl", "clothScrollboy"}) {
+        for (int id = 1; id <= 36; ++id) {
+            char name[16];
+            std::snprintf(name, sizeof name, "item%02d", id);
+            Node* item = room->getSubLayer(wardrobe)->getChildByName(name);
+            ASSERT_NE(item, nullptr) << wardrobe << " " << name;
+            EXPECT_NE(dynamic_cast<KQSprite*>(item->getChildByName("itemThing")), nullptr) << wardrobe << " " << name;
+            auto* hanger = dynamic_cast<KQSkeletonAnimation*>(item->getChildByName("hanger"));
+            ASSERT_NE(hanger, nullptr) << wardrobe << " " << name;
+            EXPECT_NE(hanger->findBone("guadian"), nullptr);
+            for (const char* swing : {"aniTurn", "aniActionL03", "aniActionR03"})
+                EXPECT_NE(hanger->getAnimation(swing), nullptr) << swing;
+        }
+    }
     for (const char* file : {"game/json/loading1.json", "game/json/loading2.json", "game/json/loading3.json"}) {
         KQLayerJson* layout = KQLayerJson::create(file);
         held.emplace_back(layout);
@@ -248,6 +357,52 @@ TEST_F(AssetPack, TheMainCharactersCarryEveryOutfitAndAnimation) {
     }
 }
 
+// The home layout: a landscape wider and higher than the screen at the scene's scale by
+// more than the full bands, the animations, slots and bones its scene plays, and walk paths
+// of two or more points, each with a change and a rest point.
+TEST_F(AssetPack, TheHomeLayoutHoldsWhatItsSceneLooksUp) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p051_scene.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    const Size bg = layout->getSubLayer("sceneBg")->getContentSize();
+    EXPECT_GT(bg.width * 0.4f - 1363, 512);
+    EXPECT_GT(bg.height * 0.4f - 768, 100);
+    const struct {
+        const char* node;
+        std::vector<const char*> animations;
+    } skeletons[] = {
+        {"balloonSke", {"aniIn", "aniIdle", "aniTouch"}},
+        {"headIcon", {"aniIdle"}},
+        {"giftIcon", {"aniIdle"}},
+        {"musichouse", {"aniClick"}},
+        {"treehole", {"aniClick"}},
+        {"clothHouse", {"aniClick"}},
+        {"gopherGame", {"aniIdle01", "aniIdle02", "aniClick"}},
+        {"monkeyGame", {"aniIdle", "aniEat", "aniClick"}},
+        {"anoleGame", {"aniIdle01", "aniIdle02", "aniEat", "aniClick"}},
+    };
+    for (const auto& s : skeletons) {
+        KQSkeletonAnimation* skeleton = layout->getSubSkeleton(s.node);
+        ASSERT_NE(skeleton, nullptr) << s.node;
+        for (const char* name : s.animations) EXPECT_NE(skeleton->getAnimation(name), nullptr) << s.node << " " << name;
+    }
+    EXPECT_NE(layout->getSubSkeleton("balloonSke")->getSkeleton()->findSlot("box"), nullptr);
+    EXPECT_NE(layout->getSubSkeleton("headIcon")->getSkeleton()->findBone("tb1"), nullptr);
+    EXPECT_NE(layout->getSubSkeleton("giftIcon")->getSkeleton()->findBone("tb1"), nullptr);
+    for (int p = 1; p <= 5; ++p) {
+        const std::string name = "path0" + std::to_string(p);
+        Node* path = layout->getSubNode(name);
+        ASSERT_NE(path, nullptr) << name;
+        EXPECT_GE(path->getChildrenCount(), 2u) << name;
+        EXPECT_NE(path->getChildByName("nP_sp"), nullptr) << name;
+        EXPECT_NE(path->getChildByName("np_rest"), nullptr) << name;
+    }
+    // The pair layer shares its parent with both z markers.
+    Node* pair = layout->getSubNode("chefLayer");
+    EXPECT_EQ(layout->getSubNode("npcFrontNode")->getParent(), pair->getParent());
+    EXPECT_EQ(layout->getSubNode("npcBackNode")->getParent(), pair->getParent());
+}
+
 // The animations each scene plays on the skeletons of its pack, and the children it looks
 // up under a laid-out parent rather than by name.
 TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
@@ -296,4 +451,61 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
     ASSERT_NE(bar, nullptr);
     held.emplace_back(bar);
     EXPECT_NE(bar->getSubLayer("starNode")->getChildByName("pos"), nullptr);
+}
+
+// The cloud catch: the children its set-up finds, the animations and bones it asks for, and
+// the clouds, wish pictures, finger and bursts it builds by file name.
+TEST_F(AssetPack, TheCloudCatchCarriesWhatTheSceneLooksUp) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p009_cloudcatch.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    EXPECT_NE(dynamic_cast<Label*>(layout->getSubNode("time_back")->getChildByName("time")), nullptr);
+    EXPECT_NE(layout->getSubNode("layer_select")->getChildByName("frame_back"), nullptr);
+    for (const char* button : {"pve", "pvp"}) {
+        Node* node = dynamic_cast<Node*>(layout->getSubButton(button));
+        ASSERT_NE(node, nullptr) << button;
+        EXPECT_NE(dynamic_cast<Label*>(node->getChildByName("Text")), nullptr) << button;
+    }
+    for (const char* sign : {"winer01", "winer02"}) {
+        Node* node = layout->getSubNode("layer_winer")->getChildByName(sign);
+        ASSERT_NE(node, nullptr) << sign;
+        EXPECT_NE(dynamic_cast<ParticleSystemQuad*>(node->getChildByName("Particle")), nullptr) << sign;
+    }
+    struct Skeleton {
+        const char* name;
+        std::vector<std::string> animations;
+        std::vector<std::string> bones;
+    };
+    const std::vector<Skeleton> skeletons = {
+        {"ani_boat", {}, {"time01", "time02", "time03", "qiqiu"}},
+        {"ani_want01", {"aniOpen", "aniIdle", "aniClose"}, {"guadian"}},
+        {"ani_want02", {"aniOpen", "aniIdle", "aniClose"}, {"guadian"}},
+        {"ani_balloon_horn01", {"aniAction", "aniWork", "aniSuction"}, {}},
+        {"ani_balloon_horn02", {"aniAction", "aniWork", "aniSuction"}, {}},
+        {"Nela", {"aniHappy", "aniUnhappy", "aniIdle", "aniWin", "aniFail"}, {}},
+        {"Toibn", {"aniHappy", "aniUnhappy", "aniIdle", "aniWin", "aniFail"}, {}},
+    };
+    for (const Skeleton& s : skeletons) {
+        KQSkeletonAnimation* skeleton = layout->getSubSkeleton(s.name);
+        ASSERT_NE(skeleton, nullptr) << s.name;
+        for (const std::string& a : s.animations) EXPECT_NE(skeleton->getAnimation(a), nullptr) << s.name << " " << a;
+        for (const std::string& b : s.bones) EXPECT_NE(skeleton->findBone(b), nullptr) << s.name << " " << b;
+    }
+    for (int kind = 1; kind <= 10; ++kind) {
+        char base[64], picture[64];
+        std::snprintf(base, sizeof base, "game/skeleton/p009_cloudcatch/cloud%02d", kind);
+        std::snprintf(picture, sizeof picture, "game/p009_cloudcatch/cloud/%02d.png", kind);
+        KQSkeletonAnimation* cloud = KQSkeletonAnimation::createWithFile(base, 1);
+        ASSERT_NE(cloud, nullptr) << base;
+        held.emplace_back(cloud);
+        for (const char* a : {"aniIdle", "aniClick", "aniSuction"}) EXPECT_NE(cloud->getAnimation(a), nullptr) << base;
+        EXPECT_TRUE(FileUtils::getInstance()->isFileExist(picture)) << picture;
+    }
+    KQSkeletonAnimation* finger = KQSkeletonAnimation::createWithFile("game/skeleton/common/finger/finger", 1);
+    ASSERT_NE(finger, nullptr);
+    held.emplace_back(finger);
+    for (const char* a : {"aniIdle", "aniClick"}) EXPECT_NE(finger->getAnimation(a), nullptr) << a;
+    for (const char* file : {"particles/smoke01.plist", "particles/star02.plist"})
+        EXPECT_TRUE(FileUtils::getInstance()->isFileExist(file)) << file;
+    EXPECT_NE(Label::createWithTTF("+1", "fonts/praise.ttf", 36), nullptr);
 }

@@ -98,7 +98,7 @@ TEST_F(ConfigRowsTest, EveryTableHoldsItsRows) {
     fruitcurve::InitData();
     skynight::InitData();
     treeholemutex::InitData();
-    EXPECT_EQ(ConfigDataTemplate<CommonTemplate>::mapdata.size(), 11u);
+    EXPECT_EQ(ConfigDataTemplate<CommonTemplate>::mapdata.size(), 13u);
     EXPECT_EQ(ConfigDataTemplate<ClothTemplate>::mapdata.size(), 36u);
     EXPECT_EQ(ConfigDataTemplate<LevelTemplate>::mapdata.size(), 15u);
     EXPECT_EQ(ConfigDataTemplate<MissionTemplate>::mapdata.size(), 30u);
@@ -189,7 +189,7 @@ TEST_F(ConfigRowsTest, CommonValuesHaveTheirFormsAndMailVariants) {
         return values;
     };
     const auto chinese = valuesFor(1), french = valuesFor(2), english = valuesFor(0);
-    ASSERT_EQ(chinese.size(), 11u);
+    ASSERT_EQ(chinese.size(), 13u);
     for (const auto& entry : chinese) {
         const std::string& key = entry.first;
         SCOPED_TRACE(key);

@@ -128,6 +128,8 @@ const std::vector<EndCase>& endCases() {
          [](Node* n) { expectAt(n, 50, 50); }},
         {"EaseExponentialIn ends at the target", [] { return EaseExponentialIn::create(MoveTo::create(0.5f, Vec2(50, 50))); },
          5, [](Node* n) { expectAt(n, 50, 50); }},
+        {"EaseCircleActionIn ends at the target", [] { return EaseCircleActionIn::create(MoveTo::create(0.5f, Vec2(50, 50))); },
+         5, [](Node* n) { expectAt(n, 50, 50); }},
     };
     return cases;
 }

@@ -1,4 +1,4 @@
-// The desktop runner's --shot writes a real PNG of the screen.
+// The desktop runner's --shot writes a real PNG of the screen: the home scene after the splash.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,8 +23,13 @@ TEST(RenderRunnerShot, ShotIsAPngOfTheDrawnScreen) {
     EXPECT_EQ(image.getFileType(), Image::Format::PNG);
     EXPECT_EQ(image.getWidth(), 160);
     EXPECT_EQ(image.getHeight(), 90);
-    // After the splash's 3 s the runner's home stand-in shows: a full-screen colour layer.
-    const uint8_t* p = image.getData() + (45 * 160 + 80) * 4;
-    EXPECT_TRUE(kqtest::near(Color4B(p[0], p[1], p[2], p[3]), Color4B(120, 190, 240, 255)));
+    // After the splash's 3 s the home scene's start page shows: the sky of its picture
+    // (scaled 1.5 about the centre) near the top, the balloon coming up near the bottom.
+    auto at = [&](int x, int y) {
+        const uint8_t* p = image.getData() + (y * 160 + x) * 4;
+        return Color4B(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_TRUE(kqtest::near(at(80, 10), Color4B(144, 194, 242, 255), 4));
+    EXPECT_TRUE(kqtest::near(at(80, 80), Color4B(230, 80, 80, 255), 4));
     EXPECT_NE(kqtest::readFile(dir.file("out.txt")).find("must end in .png"), std::string::npos);
 }

@@ -211,22 +211,25 @@ TEST(RunnerRuns, EachRegisteredSceneRunsTenSecondsWithoutAnError) {
 TEST(RunnerRuns, AScriptByNamePlaysTheRoadHomeToTheStandInAndBack) {
     if (kqtest::readFile(runnerPath()).empty()) GTEST_SKIP() << "the runner is not built here";
     kqtest::TempDir dir;
+    // The home scene's start page, its balloon once the children have greeted, the play
+    // stand-in and the back key home (the loading screen waits for the home's files).
     kqtest::writeFile(dir.file("road.txt"),
-                      "until home 5\ntap home\nuntil play 5\ndrag play to 400,340 6\nkey back\nuntil home 5\n");
-    RunResult run = runRunner(dir, "--seconds 12 --script '" + dir.file("road.txt") + "'");
+                      "until balloonSke visible 5\nwait 5\ntap balloonSke@box\nwait 6\nscene 90\nuntil play 5\n"
+                      "drag play to 400,340 6\nkey back\nuntil headIcon visible 15\n");
+    RunResult run = runRunner(dir, "--seconds 40 --script '" + dir.file("road.txt") + "'");
     ASSERT_EQ(run.status, 0) << run.out;
-    for (const char* said : {"home: tap, going to scene 90", "play: touch 0 ended at (400.0, 340.0)",
-                             "play: back, going to scene 91"})
+    for (const char* said : {"play: touch 0 ended at (400.0, 340.0)", "play: back, going to scene 20"})
         EXPECT_NE(run.out.find(said), std::string::npos) << said << "\n" << run.out;
     EXPECT_EQ(run.out.find("the run ended before"), std::string::npos) << run.out;
-    // The summary: the host actions, then the sounds started (none: the stand-ins are silent).
+    // The summary: the host actions, then the sounds started, the home scene's among them.
     const size_t action = run.out.find("kqplay-desktop: host action 14 (");
-    const size_t sounds = run.out.find("kqplay-desktop: 0 sounds started\n");
+    const size_t sounds = run.out.find(" sounds started\n");
     ASSERT_NE(action, std::string::npos) << run.out;
     ASSERT_NE(sounds, std::string::npos) << run.out;
     EXPECT_LT(action, sounds);
+    EXPECT_NE(run.out.find("key \"Homepage:004\""), std::string::npos) << run.out;
 
-    kqtest::writeFile(dir.file("lost.txt"), "until home 5\ntap nowhere\n");
+    kqtest::writeFile(dir.file("lost.txt"), "until balloonSke 5\ntap nowhere\n");
     run = runRunner(dir, "--seconds 12 --script '" + dir.file("lost.txt") + "'");
     EXPECT_EQ(run.status, 1) << run.out;
     EXPECT_NE(run.out.find("script line 2: tap nowhere: no node 'nowhere'; present: "), std::string::npos) << run.out;

@@ -206,10 +206,16 @@ TEST_F(SceneHarnessTest, HostAndSoundLinesComeInFrameOrder) {
     h.step(2);
     Common::sound.play("Common:close");
     h.step();
+    // Sounds by their key (their ids count on from whatever the home scene played before).
     std::vector<std::string> tail;
-    for (const kqtest::HarnessLine& line : h.lines())
-        if (line.frame >= first) tail.push_back(line.text.substr(0, line.text.find(' ') + 5));
-    EXPECT_EQ(tail, std::vector<std::string>({"sound 1 so", "host void", "sound 2 so"}));
+    for (const kqtest::HarnessLine& line : h.lines()) {
+        if (line.frame < first) continue;
+        const bool sound = line.text.rfind("sound ", 0) == 0;
+        const size_t key = line.text.find("Common:");
+        tail.push_back(sound && key != std::string::npos ? "sound " + line.text.substr(key, line.text.find_first_of(" \"", key) - key)
+                                                       : line.text.substr(0, 9));
+    }
+    EXPECT_EQ(tail, std::vector<std::string>({"sound Common:button", "host void", "sound Common:close"}));
     const std::vector<kqtest::HarnessLine> all = h.lines();
     for (size_t i = 1; i < all.size(); ++i) EXPECT_LE(all[i - 1].frame, all[i].frame);
 }

@@ -226,6 +226,10 @@ public:
     void showPhotoButton();
     void hidePhotoButton();
 
+    // Shrinks the label, keeping its proportions, until it fits size; never grows it. A box
+    // without room on a side leaves the label as it is.
+    static void fitTextToSize(engine::Node* label, const engine::Size& size);
+
     // ---- what the scenes read ----
     const engine::Size& getWinSize() const { return _winSize; }
     const engine::Size& getVisibleSize() const { return _visibleSize; }
@@ -270,8 +274,6 @@ protected:
     void initDebugButtons();
     // The information dialog's entries, by registered name.
     void onInfoDialogClick(engine::Node* node, KQTouchEvent* event);
-    // Shrinks the label, keeping its proportions, until it fits size; never grows it.
-    static void fitTextToSize(engine::Node* label, const engine::Size& size);
 
     engine::Size _winSize;
     engine::Size _visibleSize;

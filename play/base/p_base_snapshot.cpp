@@ -249,7 +249,7 @@ void PBase::onInfoDialogClick(engine::Node* node, KQTouchEvent*) {
 }
 
 void PBase::fitTextToSize(engine::Node* label, const engine::Size& size) {
-    if (!label) return;
+    if (!label || !(size.width > 0) || !(size.height > 0)) return;
     const engine::Size own = label->getContentSize();
     const float sx = label->getScaleX();
     const float sy = label->getScaleY();
@@ -269,5 +269,5 @@ void PBase::fitTextToSize(engine::Node* label, const engine::Size& size) {
         bound = true;
     }
     if (!bound) return;
-    label->setScale(std::max(0.0f, scale));
+    label->setScale(scale);
 }

@@ -142,7 +142,10 @@ protected:
         if (!harness->launch()) return nullptr;
         if (hostSetUp) hostSetUp(harness->host());
         registerHomeWhenMissing();
-        if (!harness->runToHome() || !harness->enterScene(kBaseScene)) return nullptr;
+        if (!harness->runToHome()) return nullptr;
+        // What the home scene played is not the test scene's.
+        clearSoundLog();
+        if (!harness->enterScene(kBaseScene)) return nullptr;
         for (Node* child : Director::getInstance()->getRunningScene()->getChildren())
             if (auto* scene = dynamic_cast<TestScene*>(child)) return scene;
         ADD_FAILURE() << "the test scene is not running";

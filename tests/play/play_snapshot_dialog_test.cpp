@@ -97,7 +97,6 @@ public:
         clicks.push_back(node ? node->getName() : "");
         PBase::onSnapshotClick(node, event);
     }
-    using PBase::fitTextToSize;
 
     int before = 0;
     int after = 0;
@@ -786,7 +785,8 @@ TEST_F(InfoDialogTest, FitTextToSize) {
         {Size(300, 60), 1, Size(300, 60), 1},         // fits exactly
         {Size(0, 0), 1, Size(300, 60), 1},            // nothing to fit
         {Size(450, 0), 1, Size(300, 60), 2.0f / 3},   // no height: the width decides
-        {Size(450, 40), 1, Size(0, 0), 0},            // no room at all
+        {Size(450, 40), 1, Size(0, 0), 1},            // no room at all: left alone
+        {Size(450, 40), 1, Size(300, 0), 1},          // no height to fit into
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.label.width) + " x " + std::to_string(c.label.height) + " at " +

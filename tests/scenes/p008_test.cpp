@@ -370,7 +370,9 @@ TEST_F(SkyMirror, PlaysFromTheTutorialThroughTheSuperModeToTheFinishAndHome) {
             return loading && loading->getGameNumber() == Loading::kHomeGameNumber;
         },
         2, "the loading screen towards home"));
-    ASSERT_TRUE(h.runUntil([&] { return kqdesktop::sceneStands() && !runningSkyMirror(); }, 10, "the way home"));
+    // The loading screen waits for the home scene's files as long as a scene change may take.
+    ASSERT_TRUE(h.runUntil([&] { return kqdesktop::sceneStands() && !runningSkyMirror(); },
+                           SceneHarness::kSceneBoundSeconds, "the way home"));
 
     // A second visit starts with the count-down, the fairy already in place.
     ASSERT_NO_FATAL_FAILURE(enter());

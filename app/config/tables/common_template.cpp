@@ -18,6 +18,9 @@ void CommonTemplate::InitData() {
         {"Google:ALBUM_NAME", "LittleGarden"},
         {"Google:SOCIAL_PAGE_URL_CN", "https://www.kqplay.com/zh-cn/follow"},
         {"Google:SOCIAL_PAGE_URL", "https://www.kqplay.com/follow"},
+        // The home start page's parents button and the host's more-games button.
+        {"Google:PARENTS_PAGE_URL", "https://www.kqplay.com/parents"},
+        {"Google:MORE_GAME_SEARCH_URL", "market://search?q=pub:kqplay"},
     };
     const CommonTemplate chineseMail[] = {
         {"Google:EMAIL_FEEDBACK", "support@kqplay.com|小花园 意见反馈 v1.2.0 "},
