@@ -33,6 +33,7 @@
 #include "play/utils/versus.h"
 #include "scenes/p009/p009.h"
 #include "support/scene_harness.h"
+#include "support/scene_playthrough.h"
 #include "support/test_support.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -42,20 +43,12 @@
 
 using engine::Vec2;
 using kqtest::SceneHarness;
+using kqtest::findIn;
+using kqtest::worldOf;
 
 namespace {
 
 constexpr int kScene = 11;
-
-Vec2 worldOf(engine::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-
-template <class T>
-T* findIn(engine::Node* node) {
-    if (auto* hit = dynamic_cast<T*>(node)) return hit;
-    for (engine::Node* child : node->getChildren())
-        if (T* hit = findIn<T>(child)) return hit;
-    return nullptr;
-}
 
 P009* runningCloudCatch() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
