@@ -33,6 +33,7 @@
 #include "support/scene_playthrough.h"
 #include "support/test_support.h"
 #include "toolkit/layers/kq_layer.h"
+#include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
 
@@ -461,6 +462,8 @@ TEST_F(MusicHouse, KeySlotsFollowTheirTouchAndAllFreeAtItsEnd) {
 // shows fireworks within 50 units of the end, and the play goes on.
 TEST_F(MusicHouse, CandiesSpawnFallWaitAndMatchTheirKeys) {
     ASSERT_NO_FATAL_FAILURE(settleWheel());
+    // With only the last template left every note still gets its candy, drawn from it.
+    for (int n = 1; n <= 9; ++n) scene->getSceneJson()->removeSubNode("candy0" + std::to_string(n), true);
     ASSERT_NO_FATAL_FAILURE(chooseSong(5));
     ASSERT_NO_FATAL_FAILURE(waitForPlay());
     EXPECT_FLOAT_EQ(scene->getSpeed(), 300);
@@ -468,6 +471,8 @@ TEST_F(MusicHouse, CandiesSpawnFallWaitAndMatchTheirKeys) {
     h.advance(0.52);
     EXPECT_EQ(scene->getCandies().size(), 2u);
     EXPECT_EQ(scene->getCandies()[1]->getTag(), 1);
+    for (KQSprite* candy : scene->getCandies())
+        EXPECT_EQ(candy->getSpriteFileName(), "game/p002_musichouse/candy10.png");
     ASSERT_TRUE(h.runUntil([&] { return scene->isPaused(); }, 2, "the first wait"));
     EXPECT_NEAR(scene->getSongClock(), 410.0f / 300, 2 * kFrame);
     const float clock = scene->getSongClock();
