@@ -8,6 +8,7 @@
 #include "app/common/common.h"
 #include "app/host/kq_host_text.h"
 #include "engine/base/log.h"
+#include "engine/base/ref.h"
 #include "engine/scene/director.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -24,15 +25,7 @@ PopMusic::~PopMusic() {
         if (KQBase* item = _layout->getSubBase(KQHostText::format("singItem%02d", n))) item->setOnClick(nullptr);
 }
 
-PopMusic* PopMusic::create(int song) {
-    auto* dialog = new PopMusic();
-    if (!dialog->init(song)) {
-        delete dialog;
-        return nullptr;
-    }
-    dialog->autorelease();
-    return dialog;
-}
+PopMusic* PopMusic::create(int song) { return engine::createWithInit<PopMusic>(song); }
 
 bool PopMusic::init(int song) {
     if (!initLayerJson()) return false;
