@@ -15,6 +15,7 @@
 #include "engine/nodes/label.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/skeleton/animation.h"
+#include "engine/skeleton/attachment.h"
 #include "engine/skeleton/skeleton.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
@@ -100,7 +101,7 @@ TEST_F(AssetPack, EveryFileLoadsWithoutALogLine) {
 
 // The names each user of a layout looks up, with the getter it uses.
 TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
-    enum class Getter { Node, Layer, Sprite, Skeleton, Label, Particle };
+    enum class Getter { Node, Layer, Sprite, Skeleton, Label, Particle, Button };
     struct Row {
         const char* file;
         const char* name;
@@ -120,6 +121,39 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
         {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
         {"game/json/colouring.json", "flower", Getter::Sprite},
+        // The tree hole (the animals and places have a test of their own below).
+        {"game/json/p006_treehole.json", "nela", Getter::Skeleton},
+        {"game/json/p006_treehole.json", "tobin", Getter::Skeleton},
+        {"game/json/p006_treehole.json", "girlScoreNode", Getter::Node},
+        {"game/json/p006_treehole.json", "boyScoreNode", Getter::Node},
+        {"game/json/p006_treehole.json", "layer_shadowpos", Getter::Layer},
+        {"game/json/p006_treehole.json", "touchlayer", Getter::Layer},
+        {"game/json/p006_treehole.json", "targetlight", Getter::Sprite},
+        {"game/json/p006_treehole.json", "eyelight_boy", Getter::Sprite},
+        {"game/json/p006_treehole.json", "eeylight_gril", Getter::Sprite},
+        {"game/json/p006_treehole.json", "layer_blackbg_mask", Getter::Node},
+        {"game/json/p006_treehole.json", "wholelight", Getter::Sprite},
+        {"game/json/p006_treehole.json", "pos_clickgood", Getter::Node},
+        {"game/json/p006_treehole.json", "ani1W", Getter::Skeleton},
+        // The lost gopher's second stage.
+        {"game/json/p004_gopherlost_02.json", "layer_soil", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_hole", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_key", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_bg", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "ani_dady", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "hole01", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "hole02", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "hole03", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask01", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask02", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask03", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "ani_key01", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_key02", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_key03", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "touchlayer", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "ani_door", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_mom", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_baby", Getter::Skeleton},
         // The dressing room: places, plates, buttons, the carousel and an item's children.
         {"game/json/p031_cloth.json", "leftFrontPos", Getter::Node},
         {"game/json/p031_cloth.json", "rightBackPos", Getter::Node},
@@ -215,6 +249,33 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"harness/board.json", "button_a", Getter::Sprite},
         {"harness/board.json", "panel", Getter::Layer},
         {"harness/board.json", "kid", Getter::Skeleton},
+        // The lizard hunt.
+        {"game/json/p007_anolehunt.json", "layer_burnpos", Getter::Node},
+        {"game/json/p007_anolehunt.json", "layer_time", Getter::Node},
+        {"game/json/p007_anolehunt.json", "time", Getter::Label},
+        {"game/json/p007_anolehunt.json", "player_score_01", Getter::Label},
+        {"game/json/p007_anolehunt.json", "player_score_02", Getter::Label},
+        {"game/json/p007_anolehunt.json", "player01", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "player02", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "player03", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "layer_anidragon01", Getter::Node},
+        {"game/json/p007_anolehunt.json", "layer_anidragon02", Getter::Node},
+        {"game/json/p007_anolehunt.json", "anidragon01", Getter::Skeleton},
+        {"game/json/p007_anolehunt.json", "anidragon01_back", Getter::Skeleton},
+        {"game/json/p007_anolehunt.json", "anidragon02", Getter::Skeleton},
+        {"game/json/p007_anolehunt.json", "anidragon02_back", Getter::Skeleton},
+        {"game/json/p007_anolehunt.json", "layer_select", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "pve", Getter::Button},
+        {"game/json/p007_anolehunt.json", "pvp", Getter::Button},
+        {"game/json/p007_anolehunt.json", "playcount_01", Getter::Label},
+        {"game/json/p007_anolehunt.json", "playcount_02", Getter::Label},
+        {"game/json/p007_anolehunt.json", "layer_indicator01", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "layer_indicator02", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "layer_arrow_rotation", Getter::Node},
+        {"game/json/p007_anolehunt.json", "finger_pos", Getter::Node},
+        {"game/json/p007_anolehunt.json", "layer_bg", Getter::Node},
+        {"game/json/p007_anolehunt.json", "icon_tip", Getter::Node},
+        {"game/json/p007_anolehunt.json", "layer_winer", Getter::Node},
         // The sky mirror: the fairy and her markers, the obstacles, the scenery, the figures.
         {"game/json/p008_skymirror.json", "npcAni", Getter::Skeleton},
         {"game/json/p008_skymirror.json", "starArea", Getter::Layer},
@@ -261,6 +322,26 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/p002_musichouse01.json", "singItem01", Getter::Skeleton},
         {"game/json/p002_musichouse01.json", "singItem06", Getter::Skeleton},
         {"game/json/p002_musichouse01.json", "selectedIcon", Getter::Sprite},
+        // The monkeys' meal: throwers, monkeys, plates, markers, clouds and the guided throw.
+        {"game/json/p005_monkeyeat.json", "boy", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "girl", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "monkey1", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "monkey4", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "layer_monkeyTouch", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "layer_wood01", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "layer_wood04", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "boyend1", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "boyend3", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "girlend1", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "girlend3", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "cloud01", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "cloud03", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "text_holdOn", Getter::Label},
+        {"game/json/p005_monkeyeat.json", "blackbg_mask", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "fruitMask", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "monkeyMask", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "noviceline", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "ani_finger", Getter::Skeleton},
     };
     for (const Row& row : rows) {
         KQLayerJson* layout = KQLayerJson::create(row.file);
@@ -274,6 +355,7 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
             case Getter::Skeleton: found = layout->getSubSkeleton(row.name); break;
             case Getter::Label: found = layout->getSubLabel(row.name); break;
             case Getter::Particle: found = layout->getSubParticle(row.name); break;
+            case Getter::Button: found = dynamic_cast<Node*>(layout->getSubButton(row.name)); break;
         }
         EXPECT_NE(found, nullptr) << row.file << " " << row.name;
     }
@@ -357,6 +439,82 @@ TEST_F(AssetPack, TheMainCharactersCarryEveryOutfitAndAnimation) {
     }
 }
 
+// The lizard hunt: the children its set-up finds by name, in the kinds it casts them to,
+// and the animations and bones its skeletons are asked for.
+TEST_F(AssetPack, TheLizardHuntCarriesWhatTheSceneLooksUp) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p007_anolehunt.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    struct Child {
+        const char* parent;
+        const char* name;
+    };
+    for (const Child& c : {Child{"layer_burnpos", "01"}, Child{"layer_burnpos", "02"}, Child{"layer_burnpos", "03"},
+                           Child{"layer_burnpos", "04"}, Child{"anidragon01_back", "shetou_pos"},
+                           Child{"anidragon02_back", "shetou_pos"}, Child{"layer_indicator01", "indicator_arrow"},
+                           Child{"layer_indicator02", "indicator_arrow"}, Child{"layer_select", "frame_back"},
+                           Child{"pve", "Text"}, Child{"pvp", "Text"}, Child{"layer_bg", "cloud"},
+                           Child{"layer_winer", "winer01"}, Child{"layer_winer", "winer02"}}) {
+        Node* child = layout->getSubNode(c.parent)->getChildByName(c.name);
+        EXPECT_NE(child, nullptr) << c.parent << "/" << c.name;
+    }
+    for (const char* edge : {"01", "02", "03", "04"})
+        EXPECT_NE(dynamic_cast<KQLayer*>(layout->getSubNode("layer_burnpos")->getChildByName(edge)), nullptr) << edge;
+    for (const char* text : {"pve", "pvp"})
+        EXPECT_NE(dynamic_cast<Label*>(layout->getSubNode(text)->getChildByName("Text")), nullptr) << text;
+    for (const char* mark : {"winer01", "winer02"})
+        EXPECT_NE(dynamic_cast<ParticleSystemQuad*>(
+                      layout->getSubNode("layer_winer")->getChildByName(mark)->getChildByName("Particle")),
+                  nullptr)
+            << mark;
+
+    std::vector<std::string> lizard = {"aniColor01", "aniHappy", "aniUnhappy", "aniIdle", "aniOpen", "aniClose"};
+    for (int from = 1; from <= 4; ++from)
+        for (int to = 1; to <= 4; ++to)
+            if (from != to) {
+                char name[32];
+                std::snprintf(name, sizeof name, "aniColor%02d-%02d", from, to);
+                lizard.push_back(name);
+            }
+    for (const char* name : {"anidragon01", "anidragon01_back", "anidragon02", "anidragon02_back"}) {
+        KQSkeletonAnimation* skeleton = layout->getSubSkeleton(name);
+        for (const std::string& animation : lizard)
+            EXPECT_NE(skeleton->getAnimation(animation), nullptr) << name << " " << animation;
+        EXPECT_NE(skeleton->findBone("bone2"), nullptr) << name;
+    }
+    for (int kind = 1; kind <= 4; ++kind) {
+        char base[64];
+        std::snprintf(base, sizeof base, "game/skeleton/p007_anolehunt/bug/bug%02d", kind);
+        KQSkeletonAnimation* bug = KQSkeletonAnimation::createWithFile(base, 1);
+        ASSERT_NE(bug, nullptr) << base;
+        held.emplace_back(bug);
+        for (const char* animation : {"aniFly", "aniDown"}) EXPECT_NE(bug->getAnimation(animation), nullptr) << base;
+    }
+    for (const char* file : {"game/p007_anolehunt/shetou.png", "pen/solid_8.png", "base/none.png"})
+        EXPECT_TRUE(FileUtils::getInstance()->isFileExist(file)) << file;
+    EXPECT_NE(Label::createWithTTF("+2", "fonts/praise.ttf", 36), nullptr);
+}
+
+// The lost gopher's father carries, for each key, its two picture slots, its box and its
+// two bones, and one skin per hat.
+TEST_F(AssetPack, TheGopherSkeletonsCarryWhatStageTwoReads) {
+    KQSkeletonAnimation* dady = KQSkeletonAnimation::createWithFile("game/skeleton/p004_02/dady", 1);
+    ASSERT_NE(dady, nullptr);
+    held.emplace_back(dady);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string ys = "ys" + std::to_string(n);
+        EXPECT_NE(dady->findSlot(ys), nullptr) << ys;
+        EXPECT_NE(dady->findSlot(ys + "_1"), nullptr) << ys;
+        skel::Slot* box = dady->findSlot(ys + "_2");
+        ASSERT_NE(box, nullptr) << ys;
+        ASSERT_NE(box->getAttachment(), nullptr) << ys;
+        EXPECT_EQ(box->getAttachment()->getType(), skel::AttachmentType::BoundingBox) << ys;
+        EXPECT_NE(dady->findBone(ys), nullptr) << ys;
+        EXPECT_NE(dady->findBone("guadian" + std::to_string(n)), nullptr) << n;
+    }
+    for (const char* skin : {"mz0", "mz1", "mz2", "mz3"}) EXPECT_TRUE(dady->setSkin(skin)) << skin;
+}
+
 // The home layout: a landscape wider and higher than the screen at the scene's scale by
 // more than the full bands, the animations, slots and bones its scene plays, and walk paths
 // of two or more points, each with a change and a rest point.
@@ -419,6 +577,36 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
         {"game/skeleton/p002_musichouse/animal06", "aniIdlenose"},
         {"game/skeleton/p002_musichouse/singItem01", "aniIdle"},
         {"game/skeleton/p002_musichouse/singItem06", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniIn"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseopen"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseidle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseclose"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniEat"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSpit"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep01"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep02"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep03"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniAction"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniThrow"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniThrow"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/finger", "aniAction"},
+        {"game/skeleton/p005_monkeyeat/finger", "aniActionidle"},
+        {"game/skeleton/p004_02/dady", "aniIdle"},
+        {"game/skeleton/p004_02/dady", "aniHappy"},
+        {"game/skeleton/p004_02/dady", "aniGood"},
+        {"game/skeleton/p004_02/dady", "aniBad"},
+        {"game/skeleton/p004_02/key", "aniRotation"},
+        {"game/skeleton/p004_02/door", "aniOpen"},
+        {"game/skeleton/p004_02/mom", "aniAction"},
+        {"game/skeleton/p004_02/mom", "aniIdle"},
+        {"game/skeleton/p004_02/baby", "aniAction"},
+        {"game/skeleton/p004_02/baby", "aniIdle"},
     };
     for (const auto& [file, name] : animations) {
         KQSkeletonAnimation* node = KQSkeletonAnimation::createWithFile(file, 1);
@@ -451,6 +639,74 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
     ASSERT_NE(bar, nullptr);
     held.emplace_back(bar);
     EXPECT_NE(bar->getSubLayer("starNode")->getChildByName("pos"), nullptr);
+
+    // The monkeys' meal: each monkey's mouth area and plate stars, the touch areas, the
+    // mouth and hand bones, and the throwers' one event, where the fruit leaves the hand.
+    KQLayerJson* meal = KQLayerJson::create("game/json/p005_monkeyeat.json");
+    ASSERT_NE(meal, nullptr);
+    held.emplace_back(meal);
+    for (int m = 1; m <= 4; ++m) {
+        const std::string n = std::to_string(m);
+        KQSkeletonAnimation* monkey = meal->getSubSkeleton("monkey" + n);
+        EXPECT_NE(dynamic_cast<KQLayer*>(monkey->getChildByName("mouseArea")), nullptr) << m;
+        EXPECT_NE(monkey->findBone("zui1"), nullptr) << m;
+        EXPECT_NE(dynamic_cast<KQLayer*>(meal->getSubLayer("layer_monkeyTouch")->getChildByName("0" + n)), nullptr);
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_NE(meal->getSubLayer("layer_wood0" + n)->getChildByName("star0" + std::to_string(s) + "_front"),
+                      nullptr);
+    }
+    for (const char* who : {"boy", "girl"}) {
+        KQSkeletonAnimation* thrower = meal->getSubSkeleton(who);
+        EXPECT_NE(thrower->findBone("fruit2"), nullptr) << who;
+        for (const char* name : {"aniIdle", "aniThrow", "aniHappy"}) {
+            const engine::skel::EventTimeline* events = thrower->getAnimation(name)->getEventTimeline();
+            EXPECT_EQ(events ? events->events.size() : 0u, std::string(name) == "aniThrow" ? 1u : 0u)
+                << who << " " << name;
+        }
+    }
+}
+
+// The tree hole: five places, sixteen animals with their touch area, their bone, their
+// animations and their two pictures; the characters' eyes; the radii the scene measures.
+TEST_F(AssetPack, TheTreeHoleHoldsEveryAnimalPlaceAndEye) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p006_treehole.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    for (int g = 1; g <= 5; ++g) EXPECT_NE(layout->getSubSprite("goods" + std::to_string(g)), nullptr) << g;
+    EXPECT_EQ(layout->getSubSprite("goods6"), nullptr);
+    for (int n = 1; n <= 16; ++n) {
+        const std::string name = "ani" + std::to_string(n);
+        KQSkeletonAnimation* animal = layout->getSubSkeleton(name);
+        ASSERT_NE(animal, nullptr) << name;
+        EXPECT_NE(dynamic_cast<KQLayer*>(animal->getChildByName("area")), nullptr) << name;
+        EXPECT_NE(animal->findBone("guadian"), nullptr) << name;
+        for (const char* a : {"aniIdle", "aniIn", "aniOut", "aniLook", "aniClick", "aniClick2", "aniClick3"})
+            EXPECT_NE(animal->getAnimation(a), nullptr) << name << " " << a;
+        char file[96];
+        for (const char* kind : {"shadow", "light"}) {
+            std::snprintf(file, sizeof file, "game/p006_treehole/%s/%s%02d.png", kind, kind, n);
+            EXPECT_TRUE(FileUtils::getInstance()->isFileExist(file)) << file;
+        }
+    }
+    EXPECT_EQ(layout->getSubSkeleton("ani17"), nullptr);
+    Node* partner = layout->getSubSkeleton("ani1W");
+    ASSERT_NE(partner, nullptr);
+    EXPECT_NE(partner->getParent()->getChildByName("bg23"), nullptr);
+    EXPECT_NE(partner->getParent()->getChildByName("bg23_back"), nullptr);
+    for (const char* name : {"nela", "tobin"}) {
+        KQSkeletonAnimation* figure = layout->getSubSkeleton(name);
+        EXPECT_NE(figure->findBone("eyel"), nullptr) << name;
+        EXPECT_NE(figure->findBone("eyer"), nullptr) << name;
+        for (const char* a : {"aniIn", "aniSmile01", "aniSmile02", "aniIdle"})
+            EXPECT_NE(figure->getAnimation(a), nullptr) << name << " " << a;
+    }
+    for (const char* name : {"targetlight", "eyelight_boy", "eeylight_gril"}) {
+        Node* sprite = layout->getSubSprite(name);
+        Node* pos = sprite->getChildByName("pos");
+        ASSERT_NE(pos, nullptr) << name;
+        const Vec2 centre = sprite->getParent()->convertToWorldSpace(sprite->getPosition());
+        EXPECT_GT(sprite->convertToWorldSpace(pos->getPosition()).distance(centre), 10) << name;
+    }
 }
 
 // The cloud catch: the children its set-up finds, the animations and bones it asks for, and

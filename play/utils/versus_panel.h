@@ -5,7 +5,7 @@
 
 namespace engine {
 class Node;
-class Rect;
+struct Rect;
 }  // namespace engine
 
 class KQLayer;

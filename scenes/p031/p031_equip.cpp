@@ -30,7 +30,6 @@ constexpr float kLiftScale = 1.3f;
 constexpr float kLiftSeconds = 0.2f;
 constexpr float kBackSeconds = 0.3f;
 constexpr float kPutOnFadeSeconds = 0.5f;
-constexpr int kParticleZ = 999999;
 const engine::Size kWholeBox(1, 1);
 
 // Runs a scale action under the picture's scale tag, stopping the one before it.

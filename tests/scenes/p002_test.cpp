@@ -30,7 +30,7 @@
 #include "scenes/p002/p002.h"
 #include "scenes/p002/pop_music.h"
 #include "support/scene_harness.h"
-#include "support/scene_playthrough.h"
+#include "support/scene_probe.h"
 #include "support/test_support.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -59,7 +59,7 @@ constexpr float kPi = 3.14159265f;
 // The same direction, whatever whole turns lie between.
 bool sameAngle(float a, float b) { return std::fabs(std::remainder(a - b, 360.0f)) < 0.01f; }
 
-P002* runningMusicHouse() { return kqtest::runningScene<P002>(); }
+P002* runningMusicHouse() { return kqtest::playedSceneLayer<P002>(); }
 
 // A melody row changed for one test and put back after it.
 class MelodyRow {

@@ -10,12 +10,10 @@
 #include <ctime>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/loading/loading.h"
-#include "app/loading/p_loader.h"
 #include "desktop/script/scene_query.h"
 #include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
@@ -29,7 +27,7 @@
 #include "scenes/p008/p008.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
-#include "support/scene_playthrough.h"
+#include "support/scene_probe.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/sprites/kq_sprite.h"
 
@@ -42,7 +40,6 @@ using kqtest::SceneHarness;
 using kqtest::findIn;
 using kqtest::registerHomeWhereFree;
 using kqtest::soundsSince;
-using kqtest::worldOf;
 
 namespace {
 
@@ -54,7 +51,9 @@ constexpr float kLaneX = 420;
 // 2026-12-27 00:00 UTC.
 constexpr std::time_t kEpoch = 1798329600;
 
-P008* runningSkyMirror() { return kqtest::runningScene<P008>(); }
+using kqtest::worldOf;
+
+P008* runningSkyMirror() { return kqtest::playedSceneLayer<P008>(); }
 
 class SkyMirror : public ::testing::Test {
 protected:

@@ -1,4 +1,4 @@
-#include "support/scene_playthrough.h"
+#include "support/scene_probe.h"
 
 #include <memory>
 
@@ -8,13 +8,11 @@
 
 namespace kqtest {
 
-engine::Vec2 worldOf(engine::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-
-std::vector<engine::SoundLogEntry> soundsSince(size_t from, const std::string& key) {
+std::vector<engine::SoundLogEntry> soundsSince(size_t from, const std::string& keyOrFile) {
     std::vector<engine::SoundLogEntry> out;
     const std::vector<engine::SoundLogEntry> all = engine::soundLog();
     for (size_t i = from; i < all.size(); ++i)
-        if (all[i].key == key || all[i].file == key) out.push_back(all[i]);
+        if (all[i].key == keyOrFile || all[i].file == keyOrFile) out.push_back(all[i]);
     return out;
 }
 
@@ -29,6 +27,12 @@ void registerHomeWhereFree() {
             return home;
         },
         nullptr);
+}
+
+int soundCount(const std::string& key) {
+    int n = 0;
+    for (const engine::SoundLogEntry& e : engine::soundLog()) n += e.key == key ? 1 : 0;
+    return n;
 }
 
 }  // namespace kqtest
