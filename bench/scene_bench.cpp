@@ -49,6 +49,9 @@ const std::map<int, const char*> kPlayScripts = {
         "tap 600,300\ntap 800,500\nwait 0.5\ntap 500,200\n"},
     // The sky mirror: the tutorial star (first visit) or the count-down, then the fairy
     // swept up and down the stars' lane.
+    // The music house: the wheel turned, keys played, song 5 chosen, its first candies fall.
+    {2, "until music_btn visible 10\nwait 1.6\ndrag 200,150 to 140,260 20\ntap grayline03_show\ntap grayline05_show\n"
+        "drag grayline01_show to grayline08_show 30\ntap music_btn\nwait 0.6\ntap singItem05\ntap sureBtn\n"},
     {10, "wait 1.2\ndrag touchNpcLayer to noviceStar 30\nwait 4.5\ndrag touchNpcLayer to 420,600 40\n"
          "drag touchNpcLayer to 420,150 40\ndrag touchNpcLayer to 420,500 40\n"},
     // The monkeys' meal: the guided throw's monkey held (first visit), then each monkey

@@ -329,6 +329,30 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/p008_skymirror.json", "starLove", Getter::Layer},
         {"game/json/p008_skymirror.json", "starStar", Getter::Layer},
         {"game/json/p008_skymirror.json", "progressBar_pos", Getter::Node},
+        // The music house: the wheel, the animals, the key lines, the keys, the finish, the chooser.
+        {"game/json/p002_musichouse.json", "animalSelectedLayer", Getter::Layer},
+        {"game/json/p002_musichouse.json", "animalBg01", Getter::Layer},
+        {"game/json/p002_musichouse.json", "animalBg06", Getter::Layer},
+        {"game/json/p002_musichouse.json", "gamutLayer", Getter::Layer},
+        {"game/json/p002_musichouse.json", "startPos01", Getter::Node},
+        {"game/json/p002_musichouse.json", "endPos08", Getter::Node},
+        {"game/json/p002_musichouse.json", "candy01", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "candy10", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "fireworks", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "keyLayerTouch", Getter::Layer},
+        {"game/json/p002_musichouse.json", "grayline01_show", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "grayline08", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "clickeffect08", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "musicBtnLayer", Getter::Layer},
+        {"game/json/p002_musichouse.json", "music_btn", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "shadowBg", Getter::Layer},
+        {"game/json/p002_musichouse.json", "musicfire", Getter::Particle},
+        {"game/json/p002_musichouse.json", "restartBtn", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "okBtn", Getter::Sprite},
+        {"game/json/p002_musichouse.json", "finishParticlesPos", Getter::Node},
+        {"game/json/p002_musichouse01.json", "singItem01", Getter::Skeleton},
+        {"game/json/p002_musichouse01.json", "singItem06", Getter::Skeleton},
+        {"game/json/p002_musichouse01.json", "selectedIcon", Getter::Sprite},
         // The monkeys' meal: throwers, monkeys, plates, markers, clouds and the guided throw.
         {"game/json/p005_monkeyeat.json", "boy", Getter::Skeleton},
         {"game/json/p005_monkeyeat.json", "girl", Getter::Skeleton},
@@ -642,6 +666,13 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy2"},
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy3"},
         {"game/skeleton/p008_skymirror/things01", "aniIdle"},
+        {"game/skeleton/p002_musichouse/animal01", "aniActionidleeye"},
+        {"game/skeleton/p002_musichouse/animal01", "aniActioneye"},
+        {"game/skeleton/p002_musichouse/animal01", "aniCryeye"},
+        {"game/skeleton/p002_musichouse/animal06", "aniActionnose"},
+        {"game/skeleton/p002_musichouse/animal06", "aniIdlenose"},
+        {"game/skeleton/p002_musichouse/singItem01", "aniIdle"},
+        {"game/skeleton/p002_musichouse/singItem06", "aniIdle"},
         {"game/skeleton/p005_monkeyeat/monkey", "aniIn"},
         {"game/skeleton/p005_monkeyeat/monkey", "aniIdle"},
         {"game/skeleton/p005_monkeyeat/monkey", "aniMouseopen"},
@@ -688,6 +719,17 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
     held.emplace_back(sky);
     for (const auto& [parent, child] : children)
         EXPECT_NE(sky->getSubLayer(parent)->getChildByName(child), nullptr) << parent << "/" << child;
+    // Each music house animal carries its skeleton, whose key area and face are slots.
+    KQLayerJson* music = KQLayerJson::create("game/json/p002_musichouse.json");
+    ASSERT_NE(music, nullptr);
+    held.emplace_back(music);
+    for (int n = 1; n <= 6; ++n) {
+        auto* ske = dynamic_cast<KQSkeletonAnimation*>(
+            music->getSubLayer("animalBg0" + std::to_string(n))->getChildByName("ske"));
+        ASSERT_NE(ske, nullptr) << n;
+        for (const char* slot : {"box", "boxeye1", "boxeye2", "boxnose"}) EXPECT_NE(ske->findSlot(slot), nullptr) << n << slot;
+    }
+    for (const char* name : {"aniIn", "aniOut"}) EXPECT_GT(music->getAnimationDuration(name), 0.2f) << name;
     // The progress bar's star carries the node where caught stars land.
     KQLayerJson* bar = KQLayerJson::create("game/json/ProgressDefault.json");
     ASSERT_NE(bar, nullptr);
