@@ -36,6 +36,7 @@
 #include "play/dialog/rh_popup_menu.h"
 #include "play/dialog/rh_toolbar.h"
 #include "scenes/p051/p051.h"
+#include "scenes/p051/pop_mission.h"
 #include "scenes/p051/tool_bar_and_dialog.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
@@ -410,6 +411,10 @@ TEST_F(HomeScene, InterfaceButtonsTakeOnePressASecond) {
     ASSERT_NE(scene, nullptr);
     Node* gift = harness.node("giftBtnLayer");
     gift->setVisible(true);  // as while a mission exists
+    // The entry the landscape shows under the button would take the presses it refuses.
+    KQBase::convertToKQBase(harness.node("treehole"))->setEnabled(false, true);
+    // The button's own square, which its touch area is.
+    const Vec2 at = gift->convertToWorldSpace(Vec2(gift->getContentSize().width / 2, gift->getContentSize().height / 2));
     struct Row {
         double after;  // seconds since the last accepted press began
         bool accepted;
@@ -417,15 +422,17 @@ TEST_F(HomeScene, InterfaceButtonsTakeOnePressASecond) {
     double acceptedAt = harness.seconds();
     for (const Row& r : rows) {
         harness.advance(std::max(0.0, acceptedAt + r.after - harness.seconds() - SceneHarness::kFrame));
-        Input::touchBegan(kTouch, kqdesktop::touchPoint(gift));
+        Input::touchBegan(kTouch, at);
         harness.step();
         if (r.accepted) acceptedAt = harness.seconds();
         harness.step(8);
         EXPECT_EQ(scene->isPressing(), r.accepted) << r.after;
         EXPECT_EQ(gift->getScale() > 1.01f, r.accepted) << r.after;
-        Input::touchEnded(kTouch, kqdesktop::touchPoint(gift));
+        Input::touchEnded(kTouch, at);
         harness.step(8);
         EXPECT_FALSE(scene->isPressing());
+        // The fresh store's mission: an accepted press opened its dialog, which steps aside.
+        if (PopMission* dialog = scene->getMissionDialog()) dialog->close(0);
     }
 }
 
