@@ -39,10 +39,20 @@ constexpr int kWidth = 1363, kHeight = 768;
 
 // Play by scene number; the default drags across the screen and waits.
 const std::map<int, const char*> kPlayScripts = {
+    // The lost gopher's second stage: three keys lifted off the father and carried about.
+    {6, "wait 2.5\ndrag ani_dady@ys1_2 to hole02 30\nwait 1\ndrag ani_dady@ys2_2 to hole03 30\nwait 1\n"
+        "drag ani_dady@ys3_2 to hole01 30\nwait 3\n"},
     // The sky mirror: the tutorial star (first visit) or the count-down, then the fairy
     // swept up and down the stars' lane.
     {10, "wait 1.2\ndrag touchNpcLayer to noviceStar 30\nwait 4.5\ndrag touchNpcLayer to 420,600 40\n"
          "drag touchNpcLayer to 420,150 40\ndrag touchNpcLayer to 420,500 40\n"},
+    // The cloud catch: past the rising balloons, a pick for two players (or, on the first
+    // visit, the tutorial's cloud), then clouds dragged towards both balloons.
+    {11, "wait 6.5\ntap pvp\nwait 1\ndrag 681,530 to 300,190 20\nwait 0.5\ndrag 500,500 to 1063,190 20\n"
+         "wait 0.5\ndrag 900,600 to 300,190 20\n"},
+    // The dressing room: the slide-in, a page each way, the boy by his head button, a swipe back.
+    {16, "wait 2.6\ndrag 681,312 to 581,312 6\nwait 0.6\ndrag 681,312 to 781,312 6\nwait 0.6\ntap head_tobin\n"
+         "wait 3.2\ndrag 681,150 to 841,150 10\nwait 3\n"},
     // Home: pans across the landscape, never a tap (an entry would leave).
     {20, "drag 900,420 to 300,380 30\nwait 1\ndrag 300,300 to 1100,500 30\nwait 1\ndrag 680,200 to 680,600 40\nwait 6\n"},
 };

@@ -11,6 +11,7 @@
 #include "app/loading/loading.h"
 #include "app/loading/p_loader.h"
 #include "desktop/script/device_host.h"
+#include "desktop/script/frame_step.h"
 #include "desktop/script/runner_options.h"
 #include "desktop/script/scene_query.h"
 #include "desktop/script/script.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
             status = 1;
             break;
         }
-        director->step(kFrame);
+        kqdesktop::stepFrame(kFrame);
         for (; nextShot < options.shots.size() && options.shots[nextShot].time <= now + 1e-9; ++nextShot) {
             const kqdesktop::Shot& shot = options.shots[nextShot];
             std::string why;

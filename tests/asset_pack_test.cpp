@@ -15,9 +15,11 @@
 #include "engine/nodes/label.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/skeleton/animation.h"
+#include "engine/skeleton/attachment.h"
 #include "engine/skeleton/skeleton.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
+#include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -119,6 +121,53 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
         {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
         {"game/json/colouring.json", "flower", Getter::Sprite},
+        // The lost gopher's second stage.
+        {"game/json/p004_gopherlost_02.json", "layer_soil", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_hole", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_key", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "layer_bg", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "ani_dady", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "hole01", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "hole02", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "hole03", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask01", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask02", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "mask03", Getter::Sprite},
+        {"game/json/p004_gopherlost_02.json", "ani_key01", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_key02", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_key03", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "touchlayer", Getter::Layer},
+        {"game/json/p004_gopherlost_02.json", "ani_door", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_mom", Getter::Skeleton},
+        {"game/json/p004_gopherlost_02.json", "ani_baby", Getter::Skeleton},
+        // The dressing room: places, plates, buttons, the carousel and an item's children.
+        {"game/json/p031_cloth.json", "leftFrontPos", Getter::Node},
+        {"game/json/p031_cloth.json", "rightBackPos", Getter::Node},
+        {"game/json/p031_cloth.json", "rightFrontPos", Getter::Node},
+        {"game/json/p031_cloth.json", "leftBackPos", Getter::Node},
+        {"game/json/p031_cloth.json", "stagenela", Getter::Sprite},
+        {"game/json/p031_cloth.json", "stagetoibn", Getter::Sprite},
+        {"game/json/p031_cloth.json", "levelLb", Getter::Label},
+        {"game/json/p031_cloth.json", "expBar", Getter::Sprite},
+        {"game/json/p031_cloth.json", "btn", Getter::Layer},
+        {"game/json/p031_cloth.json", "leftSp", Getter::Sprite},
+        {"game/json/p031_cloth.json", "rightSp", Getter::Sprite},
+        {"game/json/p031_cloth.json", "camera_btn", Getter::Sprite},
+        {"game/json/p031_cloth.json", "headLayer", Getter::Layer},
+        {"game/json/p031_cloth.json", "head_tobin", Getter::Sprite},
+        {"game/json/p031_cloth.json", "head_nela", Getter::Sprite},
+        {"game/json/p031_cloth.json", "headNew", Getter::Sprite},
+        {"game/json/p031_cloth.json", "touchArea", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScroll", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollShow", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollHide", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollgirl", Getter::Layer},
+        {"game/json/p031_cloth.json", "clothScrollboy", Getter::Layer},
+        {"game/json/p031_cloth.json", "itemThing", Getter::Sprite},
+        {"game/json/p031_cloth.json", "hanger", Getter::Skeleton},
+        {"game/json/p031_cloth.json", "lock", Getter::Sprite},
+        {"game/json/p031_cloth.json", "Textlock", Getter::Label},
+        {"game/json/p031_cloth.json", "light", Getter::Sprite},
         // The home scene: its landscape, start page, entries, paths and interface layer.
         {"game/json/p051_scene.json", "sceneBg", Getter::Layer},
         {"game/json/p051_scene.json", "layer01", Getter::Layer},
@@ -160,6 +209,28 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/infoDialog.json", "rate_us", Getter::Node},
         {"game/json/infoDialog.json", "close", Getter::Node},
         {"game/json/infoDialog.json", "text_limited", Getter::Layer},
+        // The cloud catch.
+        {"game/json/p009_cloudcatch.json", "layer_ballon", Getter::Layer},
+        {"game/json/p009_cloudcatch.json", "ani_boat", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "ani_want01", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "ani_want02", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "ani_balloon_horn01", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "ani_balloon_horn02", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "Nela", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "Toibn", Getter::Skeleton},
+        {"game/json/p009_cloudcatch.json", "player_score_01", Getter::Label},
+        {"game/json/p009_cloudcatch.json", "player_score_02", Getter::Label},
+        {"game/json/p009_cloudcatch.json", "time_back", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "touch_player01", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "touch_player02", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "layer_select", Getter::Layer},
+        {"game/json/p009_cloudcatch.json", "layer_bg", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "icon_tip", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "layer_winer", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "cloud_pos01", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "cloud_pos02", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "wrong01", Getter::Node},
+        {"game/json/p009_cloudcatch.json", "wrong02", Getter::Node},
         // The harness's board.
         {"harness/board.json", "button_a", Getter::Sprite},
         {"harness/board.json", "panel", Getter::Layer},
@@ -206,6 +277,23 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
     KQLayerJson* loading = KQLayerJson::create("game/json/loading2.json");
     held.emplace_back(loading);
     EXPECT_NE(loading->getSubLayer("things")->getChildByName("ani_loading"), nullptr);
+    // The dressing room's wardrobes hold all 36 items, each hanger with its bone and swings.
+    KQLayerJson* room = KQLayerJson::create("game/json/p031_cloth.json");
+    held.emplace_back(room);
+    for (const char* wardrobe : {"clothScrollgirl", "clothScrollboy"}) {
+        for (int id = 1; id <= 36; ++id) {
+            char name[16];
+            std::snprintf(name, sizeof name, "item%02d", id);
+            Node* item = room->getSubLayer(wardrobe)->getChildByName(name);
+            ASSERT_NE(item, nullptr) << wardrobe << " " << name;
+            EXPECT_NE(dynamic_cast<KQSprite*>(item->getChildByName("itemThing")), nullptr) << wardrobe << " " << name;
+            auto* hanger = dynamic_cast<KQSkeletonAnimation*>(item->getChildByName("hanger"));
+            ASSERT_NE(hanger, nullptr) << wardrobe << " " << name;
+            EXPECT_NE(hanger->findBone("guadian"), nullptr);
+            for (const char* swing : {"aniTurn", "aniActionL03", "aniActionR03"})
+                EXPECT_NE(hanger->getAnimation(swing), nullptr) << swing;
+        }
+    }
     for (const char* file : {"game/json/loading1.json", "game/json/loading2.json", "game/json/loading3.json"}) {
         KQLayerJson* layout = KQLayerJson::create(file);
         held.emplace_back(layout);
@@ -265,6 +353,26 @@ TEST_F(AssetPack, TheMainCharactersCarryEveryOutfitAndAnimation) {
     }
 }
 
+// The lost gopher's father carries, for each key, its two picture slots, its box and its
+// two bones, and one skin per hat.
+TEST_F(AssetPack, TheGopherSkeletonsCarryWhatStageTwoReads) {
+    KQSkeletonAnimation* dady = KQSkeletonAnimation::createWithFile("game/skeleton/p004_02/dady", 1);
+    ASSERT_NE(dady, nullptr);
+    held.emplace_back(dady);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string ys = "ys" + std::to_string(n);
+        EXPECT_NE(dady->findSlot(ys), nullptr) << ys;
+        EXPECT_NE(dady->findSlot(ys + "_1"), nullptr) << ys;
+        skel::Slot* box = dady->findSlot(ys + "_2");
+        ASSERT_NE(box, nullptr) << ys;
+        ASSERT_NE(box->getAttachment(), nullptr) << ys;
+        EXPECT_EQ(box->getAttachment()->getType(), skel::AttachmentType::BoundingBox) << ys;
+        EXPECT_NE(dady->findBone(ys), nullptr) << ys;
+        EXPECT_NE(dady->findBone("guadian" + std::to_string(n)), nullptr) << n;
+    }
+    for (const char* skin : {"mz0", "mz1", "mz2", "mz3"}) EXPECT_TRUE(dady->setSkin(skin)) << skin;
+}
+
 // The home layout: a landscape wider and higher than the screen at the scene's scale by
 // more than the full bands, the animations, slots and bones its scene plays, and walk paths
 // of two or more points, each with a change and a rest point.
@@ -320,6 +428,16 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy2"},
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy3"},
         {"game/skeleton/p008_skymirror/things01", "aniIdle"},
+        {"game/skeleton/p004_02/dady", "aniIdle"},
+        {"game/skeleton/p004_02/dady", "aniHappy"},
+        {"game/skeleton/p004_02/dady", "aniGood"},
+        {"game/skeleton/p004_02/dady", "aniBad"},
+        {"game/skeleton/p004_02/key", "aniRotation"},
+        {"game/skeleton/p004_02/door", "aniOpen"},
+        {"game/skeleton/p004_02/mom", "aniAction"},
+        {"game/skeleton/p004_02/mom", "aniIdle"},
+        {"game/skeleton/p004_02/baby", "aniAction"},
+        {"game/skeleton/p004_02/baby", "aniIdle"},
     };
     for (const auto& [file, name] : animations) {
         KQSkeletonAnimation* node = KQSkeletonAnimation::createWithFile(file, 1);
@@ -341,4 +459,61 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
     ASSERT_NE(bar, nullptr);
     held.emplace_back(bar);
     EXPECT_NE(bar->getSubLayer("starNode")->getChildByName("pos"), nullptr);
+}
+
+// The cloud catch: the children its set-up finds, the animations and bones it asks for, and
+// the clouds, wish pictures, finger and bursts it builds by file name.
+TEST_F(AssetPack, TheCloudCatchCarriesWhatTheSceneLooksUp) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p009_cloudcatch.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    EXPECT_NE(dynamic_cast<Label*>(layout->getSubNode("time_back")->getChildByName("time")), nullptr);
+    EXPECT_NE(layout->getSubNode("layer_select")->getChildByName("frame_back"), nullptr);
+    for (const char* button : {"pve", "pvp"}) {
+        Node* node = dynamic_cast<Node*>(layout->getSubButton(button));
+        ASSERT_NE(node, nullptr) << button;
+        EXPECT_NE(dynamic_cast<Label*>(node->getChildByName("Text")), nullptr) << button;
+    }
+    for (const char* sign : {"winer01", "winer02"}) {
+        Node* node = layout->getSubNode("layer_winer")->getChildByName(sign);
+        ASSERT_NE(node, nullptr) << sign;
+        EXPECT_NE(dynamic_cast<ParticleSystemQuad*>(node->getChildByName("Particle")), nullptr) << sign;
+    }
+    struct Skeleton {
+        const char* name;
+        std::vector<std::string> animations;
+        std::vector<std::string> bones;
+    };
+    const std::vector<Skeleton> skeletons = {
+        {"ani_boat", {}, {"time01", "time02", "time03", "qiqiu"}},
+        {"ani_want01", {"aniOpen", "aniIdle", "aniClose"}, {"guadian"}},
+        {"ani_want02", {"aniOpen", "aniIdle", "aniClose"}, {"guadian"}},
+        {"ani_balloon_horn01", {"aniAction", "aniWork", "aniSuction"}, {}},
+        {"ani_balloon_horn02", {"aniAction", "aniWork", "aniSuction"}, {}},
+        {"Nela", {"aniHappy", "aniUnhappy", "aniIdle", "aniWin", "aniFail"}, {}},
+        {"Toibn", {"aniHappy", "aniUnhappy", "aniIdle", "aniWin", "aniFail"}, {}},
+    };
+    for (const Skeleton& s : skeletons) {
+        KQSkeletonAnimation* skeleton = layout->getSubSkeleton(s.name);
+        ASSERT_NE(skeleton, nullptr) << s.name;
+        for (const std::string& a : s.animations) EXPECT_NE(skeleton->getAnimation(a), nullptr) << s.name << " " << a;
+        for (const std::string& b : s.bones) EXPECT_NE(skeleton->findBone(b), nullptr) << s.name << " " << b;
+    }
+    for (int kind = 1; kind <= 10; ++kind) {
+        char base[64], picture[64];
+        std::snprintf(base, sizeof base, "game/skeleton/p009_cloudcatch/cloud%02d", kind);
+        std::snprintf(picture, sizeof picture, "game/p009_cloudcatch/cloud/%02d.png", kind);
+        KQSkeletonAnimation* cloud = KQSkeletonAnimation::createWithFile(base, 1);
+        ASSERT_NE(cloud, nullptr) << base;
+        held.emplace_back(cloud);
+        for (const char* a : {"aniIdle", "aniClick", "aniSuction"}) EXPECT_NE(cloud->getAnimation(a), nullptr) << base;
+        EXPECT_TRUE(FileUtils::getInstance()->isFileExist(picture)) << picture;
+    }
+    KQSkeletonAnimation* finger = KQSkeletonAnimation::createWithFile("game/skeleton/common/finger/finger", 1);
+    ASSERT_NE(finger, nullptr);
+    held.emplace_back(finger);
+    for (const char* a : {"aniIdle", "aniClick"}) EXPECT_NE(finger->getAnimation(a), nullptr) << a;
+    for (const char* file : {"particles/smoke01.plist", "particles/star02.plist"})
+        EXPECT_TRUE(FileUtils::getInstance()->isFileExist(file)) << file;
+    EXPECT_NE(Label::createWithTTF("+1", "fonts/praise.ttf", 36), nullptr);
 }

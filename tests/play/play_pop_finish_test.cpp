@@ -638,9 +638,18 @@ TEST_P(PopFinishBackKey, ClosesAndLeadsHome) {
     EXPECT_FALSE(dialog->getContent()->isEnabled()) << "the close began";
     EXPECT_FALSE(Common::sound.isPlaying(PopFinish::kStarSound));
     expectWentHome(log);
-    harness->advance(5);
+    // Until the loading screen leaves; what the home scene plays after that is its own.
+    const unsigned end = Director::getInstance()->getTotalFrames() + 5 * 60;
+    unsigned homeFrame = end;
+    bool loading = kqtest::runningLoading() != nullptr;
+    while (Director::getInstance()->getTotalFrames() < end) {
+        harness->step();
+        if (kqtest::runningLoading()) loading = true;
+        if (loading && homeFrame == end && !kqtest::runningLoading())
+            homeFrame = Director::getInstance()->getTotalFrames() - 1;
+    }
     const std::vector<SoundLogEntry> sounds = soundLog();
-    for (size_t i = soundsBefore; i < sounds.size(); ++i)
+    for (size_t i = soundsBefore; i < sounds.size() && sounds[i].frame < homeFrame; ++i)
         EXPECT_EQ(sounds[i].key.rfind("Common:close", 0), 0u) << "started after the close: " << sounds[i].key;
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(dialog->getProgressLayer()->isVisible(), before.barLayerShown && !before.prizeShown[0]);

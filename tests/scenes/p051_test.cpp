@@ -374,7 +374,8 @@ TEST_F(HomeScene, EachEntryLeadsToItsGame) {
         }
         harness.tap(r.node);
         EXPECT_EQ(loadingTarget(), r.scene) << r.node;
-        ASSERT_TRUE(harness.runUntil([] { return kqdesktop::sceneStands(); }, 10, r.node));
+        // A game that preloads files may stand only after the loading screen's watchdog (10 s).
+        ASSERT_TRUE(harness.runUntil([] { return kqdesktop::sceneStands(); }, SceneHarness::kSceneBoundSeconds, r.node));
         ASSERT_TRUE(harness.enterScene(P051::kGameNumber)) << r.node;
     }
 }

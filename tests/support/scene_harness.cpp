@@ -12,6 +12,7 @@
 #include "app/loading/loading.h"
 #include "app/state/game_save_data.h"
 #include "desktop/script/device_host.h"
+#include "desktop/script/frame_step.h"
 #include "desktop/script/scene_query.h"
 #include "desktop/script/screen_shot.h"
 #include "desktop/script/script_player.h"
@@ -148,7 +149,9 @@ void SceneHarness::key(int code) { kqtest::keyPress(code); }
 
 // ---- time ----
 
-void SceneHarness::step(int frames) { kqtest::step(frames, kFrame); }
+void SceneHarness::step(int frames) {
+    for (int i = 0; i < frames; ++i) kqdesktop::stepFrame(kFrame);
+}
 
 double SceneHarness::seconds() const {
     return static_cast<double>(Director::getInstance()->getTotalFrames() - _startFrame) * static_cast<double>(kFrame);

@@ -1,7 +1,8 @@
 """Images and the number font of the animation presets and the hint arrow.
 
 - game/general/arrowSmall.png: the hint arrow's default image, pointing left (its nudge
-  and its default slide go that way at rotation 0).
+  and its default slide go that way at rotation 0), and the same arrow as
+  "game/common/arrowSmall.png", the file the scenes that make their own arrows name.
 - game/general/tipItem.png and its "_blink" variant: a sprite the highlight hint swaps.
 - fonts/textnum.fnt: the score's default font. The score reads its font as TrueType, so
   the file holds a small TrueType font (the content tells the format, not the name, as
@@ -12,6 +13,7 @@ import struct
 
 def generate(pack):
     pack.png("game/general/arrowSmall.png", 64, 40, arrow_pixel)
+    pack.png("game/common/arrowSmall.png", 64, 40, arrow_pixel)
     pack.png("game/general/tipItem.png", 48, 48, disc((70, 140, 230)))
     pack.png("game/general/tipItem_blink.png", 48, 48, disc((255, 240, 120)))
     pack.write("fonts/textnum.fnt", number_font())
