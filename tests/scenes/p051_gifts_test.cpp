@@ -26,6 +26,7 @@
 #include "play/dialog/pop_dialog.h"
 #include "scenes/p051/p051.h"
 #include "scenes/p051/pop_mission.h"
+#include "support/played_scene.h"
 #include "support/scene_harness.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
@@ -66,22 +67,10 @@ void registerStandIns() {
         if (!PLoader::getLoader(n)) new PLoader(n, createPlainStandIn, nullptr);
 }
 
-template <class T>
-T* findIn(Node* node) {
-    if (!node) return nullptr;
-    if (auto* hit = dynamic_cast<T*>(node)) return hit;
-    for (Node* child : node->getChildren())
-        if (T* hit = findIn<T>(child)) return hit;
-    return nullptr;
-}
-P051* home() { return findIn<P051>(kqdesktop::playedScene()); }
-Loading* loadingScreen() { return findIn<Loading>(kqdesktop::playedScene()); }
+P051* home() { return kqtest::findPlayed<P051>(); }
+using kqtest::loadingScreen;
 
-int sounds(const std::string& key) {
-    int n = 0;
-    for (const SoundLogEntry& e : soundLog()) n += e.key == key;
-    return n;
-}
+int sounds(const std::string& key) { return kqtest::soundCount(key); }
 
 int missionData(int level) { return 2000000 + kMission * 10000 + kAsker * 100 + level; }
 
@@ -181,7 +170,7 @@ TEST_F(HomeGifts, AMissionFromTheBoardIntoTheGameAndBackToItsReward) {
     EXPECT_EQ(loadingTarget(), kGame);
     EXPECT_EQ(GameSaveData::getInstance()->getScore(), 0);
     ASSERT_TRUE(harness.runUntil([] { return kqdesktop::sceneStands() && !loadingScreen(); }, 10, "the game"));
-    auto* game = findIn<PBase>(kqdesktop::playedScene());
+    auto* game = kqtest::findIn<PBase>(kqdesktop::playedScene());
     ASSERT_NE(game, nullptr);
     game->pGameFinish();
     EXPECT_TRUE(GameSaveData::getInstance()->getIsMissionComplete());

@@ -39,6 +39,7 @@
 #include "scenes/p051/pop_mission.h"
 #include "scenes/p051/tool_bar_and_dialog.h"
 #include "support/gestures.h"
+#include "support/played_scene.h"
 #include "support/scene_harness.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
@@ -66,23 +67,10 @@ void registerStandIns() {
         if (!PLoader::getLoader(n)) new PLoader(n, createStandIn, nullptr);
 }
 
-template <class T>
-T* findIn(Node* node) {
-    if (!node) return nullptr;
-    if (auto* hit = dynamic_cast<T*>(node)) return hit;
-    for (Node* child : node->getChildren())
-        if (T* hit = findIn<T>(child)) return hit;
-    return nullptr;
-}
-P051* home() { return findIn<P051>(kqdesktop::playedScene()); }
-// The loading screen of the change under way, or null.
-Loading* loadingScreen() { return findIn<Loading>(kqdesktop::playedScene()); }
+P051* home() { return kqtest::findPlayed<P051>(); }
+using kqtest::loadingScreen;
 
-int sounds(const std::string& key) {
-    int n = 0;
-    for (const SoundLogEntry& e : soundLog()) n += e.key == key;
-    return n;
-}
+int sounds(const std::string& key) { return kqtest::soundCount(key); }
 
 class HomeScene : public ::testing::Test {
 protected:
@@ -862,9 +850,9 @@ TEST_F(ToolBar, ClicksReachTheHostActions) {
     // The information button: the dialog, its labels from the text table.
     bar->onToolbarClick(button(ToolBarAndDialog::kTagInfo), nullptr);
     kqtest::step(40);
-    RHModalDialog* dialog = findIn<RHModalDialog>(Director::getInstance()->getRunningScene());
+    RHModalDialog* dialog = kqtest::findIn<RHModalDialog>(Director::getInstance()->getRunningScene());
     ASSERT_NE(dialog, nullptr);
-    KQLayerJson* layout = findIn<KQLayerJson>(dialog);
+    KQLayerJson* layout = kqtest::findIn<KQLayerJson>(dialog);
     ASSERT_NE(layout, nullptr);
     const Rect shown = layout->getSelfRectInWorld();
     EXPECT_NEAR(shown.getMidX(), 1363 / 2.0f, 1) << "centred in the window";
@@ -893,7 +881,7 @@ TEST_F(ToolBar, ClicksReachTheHostActions) {
     EXPECT_EQ(host->callsFor(KQHostActionFeedbackText).size(), 1u);
     bar->onInfoDialogClick(layout->getSubNode("close"), nullptr);
     kqtest::step(60);
-    EXPECT_EQ(findIn<RHModalDialog>(Director::getInstance()->getRunningScene()), nullptr) << "closed and removed";
+    EXPECT_EQ(kqtest::findIn<RHModalDialog>(Director::getInstance()->getRunningScene()), nullptr) << "closed and removed";
 }
 
 TEST_F(ToolBar, LabelsShrinkToTheirBoxOnly) {
