@@ -42,10 +42,18 @@ const std::map<int, const char*> kPlayScripts = {
     // The lost gopher's second stage: three keys lifted off the father and carried about.
     {6, "wait 2.5\ndrag ani_dady@ys1_2 to hole02 30\nwait 1\ndrag ani_dady@ys2_2 to hole03 30\nwait 1\n"
         "drag ani_dady@ys3_2 to hole01 30\nwait 3\n"},
+    // The tree hole: the light comes on after the intro; every drag step redraws the darkness.
+    {8, "wait 3.5\ndrag 300,300 to 1000,400 60\ndrag 1000,400 to 500,600 60\nwait 3\n"},
+    // The lizard hunt: the first visit's tutorial bug, then two players, shooting both tongues.
+    {9, "wait 5.5\ndrag 400,380 to 681,384 12\nwait 2.3\ntap pvp\nwait 0.6\ntap 500,500\ntap 900,300\nwait 0.5\n"
+        "tap 600,300\ntap 800,500\nwait 0.5\ntap 500,200\n"},
     // The sky mirror: the tutorial star (first visit) or the count-down, then the fairy
     // swept up and down the stars' lane.
     {10, "wait 1.2\ndrag touchNpcLayer to noviceStar 30\nwait 4.5\ndrag touchNpcLayer to 420,600 40\n"
          "drag touchNpcLayer to 420,150 40\ndrag touchNpcLayer to 420,500 40\n"},
+    // The monkeys' meal: the guided throw's monkey held (first visit), then each monkey
+    // held in turn while the fruit flies.
+    {7, "wait 6\nhold monkey2 1.5\nwait 0.5\nhold monkey3 1.5\n"},
     // The cloud catch: past the rising balloons, a pick for two players (or, on the first
     // visit, the tutorial's cloud), then clouds dragged towards both balloons.
     {11, "wait 6.5\ntap pvp\nwait 1\ndrag 681,530 to 300,190 20\nwait 0.5\ndrag 500,500 to 1063,190 20\n"

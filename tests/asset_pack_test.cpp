@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "support/toolkit_support.h"
 #include "toolkit/button/kq_button.h"
 #include "toolkit/layout/kq_layer_json.h"
+#include "engine/skeleton/skin.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
@@ -101,7 +103,7 @@ TEST_F(AssetPack, EveryFileLoadsWithoutALogLine) {
 
 // The names each user of a layout looks up, with the getter it uses.
 TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
-    enum class Getter { Node, Layer, Sprite, Skeleton, Label, Particle };
+    enum class Getter { Node, Layer, Sprite, Skeleton, Label, Particle, Button };
     struct Row {
         const char* file;
         const char* name;
@@ -121,6 +123,20 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/colouring.json", "mase_down1_01", Getter::Sprite},
         {"game/json/colouring.json", "mase_down1_02", Getter::Sprite},
         {"game/json/colouring.json", "flower", Getter::Sprite},
+        // The tree hole (the animals and places have a test of their own below).
+        {"game/json/p006_treehole.json", "nela", Getter::Skeleton},
+        {"game/json/p006_treehole.json", "tobin", Getter::Skeleton},
+        {"game/json/p006_treehole.json", "girlScoreNode", Getter::Node},
+        {"game/json/p006_treehole.json", "boyScoreNode", Getter::Node},
+        {"game/json/p006_treehole.json", "layer_shadowpos", Getter::Layer},
+        {"game/json/p006_treehole.json", "touchlayer", Getter::Layer},
+        {"game/json/p006_treehole.json", "targetlight", Getter::Sprite},
+        {"game/json/p006_treehole.json", "eyelight_boy", Getter::Sprite},
+        {"game/json/p006_treehole.json", "eeylight_gril", Getter::Sprite},
+        {"game/json/p006_treehole.json", "layer_blackbg_mask", Getter::Node},
+        {"game/json/p006_treehole.json", "wholelight", Getter::Sprite},
+        {"game/json/p006_treehole.json", "pos_clickgood", Getter::Node},
+        {"game/json/p006_treehole.json", "ani1W", Getter::Skeleton},
         // The lost gopher's second stage.
         {"game/json/p004_gopherlost_02.json", "layer_soil", Getter::Layer},
         {"game/json/p004_gopherlost_02.json", "layer_hole", Getter::Layer},
@@ -168,6 +184,35 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/p031_cloth.json", "lock", Getter::Sprite},
         {"game/json/p031_cloth.json", "Textlock", Getter::Label},
         {"game/json/p031_cloth.json", "light", Getter::Sprite},
+        // The tea party: its single nodes (the numbered families are checked below).
+        {"game/json/p001_teaparty.json", "teapot1", Getter::Skeleton},
+        {"game/json/p001_teaparty.json", "teapot2", Getter::Skeleton},
+        {"game/json/p001_teaparty.json", "candle", Getter::Skeleton},
+        {"game/json/p001_teaparty.json", "bell", Getter::Skeleton},
+        {"game/json/p001_teaparty.json", "bubbles", Getter::Skeleton},
+        {"game/json/p001_teaparty.json", "raidosLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "tissuebox", Getter::Layer},
+        {"game/json/p001_teaparty.json", "npcheadLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "plateLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "teacupLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "common _node", Getter::Node},
+        {"game/json/p001_teaparty.json", "cakeLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "cakeplateLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "dishesplateLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "tableclothLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "tableclothBoard", Getter::Sprite},
+        {"game/json/p001_teaparty.json", "circle_table", Getter::Sprite},
+        {"game/json/p001_teaparty.json", "table", Getter::Layer},
+        {"game/json/p001_teaparty.json", "maxclothzorder", Getter::Node},
+        {"game/json/p001_teaparty.json", "glow", Getter::Sprite},
+        {"game/json/p001_teaparty.json", "glowEndNode", Getter::Node},
+        {"game/json/p001_teaparty.json", "chairTouchLayer", Getter::Layer},
+        {"game/json/p001_teaparty.json", "bg01", Getter::Layer},
+        {"game/json/p001_teaparty.json", "bg02", Getter::Layer},
+        {"game/json/p001_teaparty.json", "radioNode", Getter::Node},
+        {"game/json/p001_teaparty.json", "tissueboxNode", Getter::Node},
+        {"game/json/p001_teaparty.json", "cakeplateNode", Getter::Node},
+        {"game/json/p001_teaparty.json", "bellNode", Getter::Node},
         // The home scene: its landscape, start page, entries, paths and interface layer.
         {"game/json/p051_scene.json", "sceneBg", Getter::Layer},
         {"game/json/p051_scene.json", "layer01", Getter::Layer},
@@ -235,6 +280,33 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"harness/board.json", "button_a", Getter::Sprite},
         {"harness/board.json", "panel", Getter::Layer},
         {"harness/board.json", "kid", Getter::Skeleton},
+        // The lizard hunt.
+        {"game/json/p007_anolehunt.json", "layer_burnpos", Getter::Node},
+        {"game/json/p007_anolehunt.json", "layer_time", Getter::Node},
+        {"game/json/p007_anolehunt.json", "time", Getter::Label},
+        {"game/json/p007_anolehunt.json", "player_score_01", Getter::Label},
+        {"game/json/p007_anolehunt.json", "player_score_02", Getter::Label},
+        {"game/json/p007_anolehunt.json", "player01", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "player02", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "player03", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "layer_anidragon01", Getter::Node},
+        {"game/json/p007_anolehunt.json", "layer_anidragon02", Getter::Node},
+        {"game/json/p007_anolehunt.json", "anidragon01", Getter::Skeleton},
+        {"game/json/p007_anolehunt.json", "anidragon01_back", Getter::Skeleton},
+        {"game/json/p007_anolehunt.json", "anidragon02", Getter::Skeleton},
+        {"game/json/p007_anolehunt.json", "anidragon02_back", Getter::Skeleton},
+        {"game/json/p007_anolehunt.json", "layer_select", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "pve", Getter::Button},
+        {"game/json/p007_anolehunt.json", "pvp", Getter::Button},
+        {"game/json/p007_anolehunt.json", "playcount_01", Getter::Label},
+        {"game/json/p007_anolehunt.json", "playcount_02", Getter::Label},
+        {"game/json/p007_anolehunt.json", "layer_indicator01", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "layer_indicator02", Getter::Layer},
+        {"game/json/p007_anolehunt.json", "layer_arrow_rotation", Getter::Node},
+        {"game/json/p007_anolehunt.json", "finger_pos", Getter::Node},
+        {"game/json/p007_anolehunt.json", "layer_bg", Getter::Node},
+        {"game/json/p007_anolehunt.json", "icon_tip", Getter::Node},
+        {"game/json/p007_anolehunt.json", "layer_winer", Getter::Node},
         // The sky mirror: the fairy and her markers, the obstacles, the scenery, the figures.
         {"game/json/p008_skymirror.json", "npcAni", Getter::Skeleton},
         {"game/json/p008_skymirror.json", "starArea", Getter::Layer},
@@ -257,6 +329,26 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
         {"game/json/p008_skymirror.json", "starLove", Getter::Layer},
         {"game/json/p008_skymirror.json", "starStar", Getter::Layer},
         {"game/json/p008_skymirror.json", "progressBar_pos", Getter::Node},
+        // The monkeys' meal: throwers, monkeys, plates, markers, clouds and the guided throw.
+        {"game/json/p005_monkeyeat.json", "boy", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "girl", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "monkey1", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "monkey4", Getter::Skeleton},
+        {"game/json/p005_monkeyeat.json", "layer_monkeyTouch", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "layer_wood01", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "layer_wood04", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "boyend1", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "boyend3", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "girlend1", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "girlend3", Getter::Node},
+        {"game/json/p005_monkeyeat.json", "cloud01", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "cloud03", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "text_holdOn", Getter::Label},
+        {"game/json/p005_monkeyeat.json", "blackbg_mask", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "fruitMask", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "monkeyMask", Getter::Sprite},
+        {"game/json/p005_monkeyeat.json", "noviceline", Getter::Layer},
+        {"game/json/p005_monkeyeat.json", "ani_finger", Getter::Skeleton},
     };
     for (const Row& row : rows) {
         KQLayerJson* layout = KQLayerJson::create(row.file);
@@ -270,6 +362,7 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
             case Getter::Skeleton: found = layout->getSubSkeleton(row.name); break;
             case Getter::Label: found = layout->getSubLabel(row.name); break;
             case Getter::Particle: found = layout->getSubParticle(row.name); break;
+            case Getter::Button: found = dynamic_cast<Node*>(layout->getSubButton(row.name)); break;
         }
         EXPECT_NE(found, nullptr) << row.file << " " << row.name;
     }
@@ -293,6 +386,71 @@ TEST_F(AssetPack, LayoutNamesAnswerTheirTypedGetters) {
             for (const char* swing : {"aniTurn", "aniActionL03", "aniActionR03"})
                 EXPECT_NE(hanger->getAnimation(swing), nullptr) << swing;
         }
+    }
+    // The tea party's families: chooser and large cloths in pairs, stacked plates with their
+    // shadows, cups on both skins, cakes, cards, chairs with seat points, radios with notes,
+    // tissue boxes with frames and floor shadows, and the places of the three seats.
+    KQLayerJson* party = KQLayerJson::create("game/json/p001_teaparty.json");
+    ASSERT_NE(party, nullptr);
+    held.emplace_back(party);
+    auto named = [](const char* format, int a, int b = 0) {
+        char name[32];
+        std::snprintf(name, sizeof name, format, a, b);
+        return std::string(name);
+    };
+    for (int n = 1; n <= 8; ++n) {
+        EXPECT_NE(party->getSubSprite("tableclothBoard")->getChildByName(named("tablecloth%02d", n)), nullptr) << n;
+        EXPECT_NE(party->getSubLayer("table")->getChildByName(named("tablecloth%02d", n)), nullptr) << n;
+        EXPECT_NE(party->getSubSprite(named("cake%02d", n)), nullptr) << n;
+        EXPECT_NE(party->getSubSprite(named("readyPlate%d", n)), nullptr) << n;
+    }
+    std::set<std::string> skins;
+    for (int kind = 1; kind <= 5; ++kind) {
+        EXPECT_NE(party->getSubLayer("plateLayer")->getChildByName(named("shadow0%d", kind)), nullptr) << kind;
+        for (int p = 1; p <= 3; ++p) {
+            KQSprite* plate = party->getSubSprite(named("plate%02d_%d", kind, p));
+            ASSERT_NE(plate, nullptr) << kind << " " << p;
+            EXPECT_NE(plate->getChildByName("shadow"), nullptr);
+            KQSkeletonAnimation* cup = party->getSubSkeleton(named("teacup%02d_%d", kind, p));
+            ASSERT_NE(cup, nullptr) << kind << " " << p;
+            skins.insert(cup->getSkeleton()->getSkin() ? cup->getSkeleton()->getSkin()->getName() : "");
+            EXPECT_NE(party->getSubLayer("teacupLayer")->getChildByName(named("cupshadow0%d_%d", kind, p)), nullptr);
+        }
+        EXPECT_NE(party->getSubSkeleton(named("raido%d", kind))->getChildByName("music"), nullptr) << kind;
+        EXPECT_NE(party->getSubNode(named("raidoK%d", kind)), nullptr) << kind;
+        KQLayer* chairs = party->getSubLayer(named("chairLayer%d", kind));
+        ASSERT_NE(chairs, nullptr) << kind;
+        for (int c = 1; c <= 3; ++c) {
+            Node* chair = chairs->getChildByName(named("chair%d", c));
+            ASSERT_NE(chair, nullptr) << kind << " " << c;
+            EXPECT_NE(chair->getChildByName("pos"), nullptr);
+            EXPECT_NE(chairs->getChildByName(named("chair%dshadow", c)), nullptr);
+        }
+    }
+    EXPECT_EQ(skins, (std::set<std::string>{"A", "B"}));
+    for (int n = 1; n <= 6; ++n) {
+        KQSprite* box = party->getSubSprite(named("tissuebox0%d", n));
+        ASSERT_NE(box, nullptr) << n;
+        EXPECT_NE(box->getChildByName("tissue"), nullptr);
+        EXPECT_NE(box->getParent()->getChildByName(named("shadow%d", n)), nullptr);
+        EXPECT_NE(party->getSubSprite(named("tissuebox0%dshadow", n)), nullptr);
+    }
+    for (int n = 1; n <= 4; ++n) EXPECT_NE(party->getSubSprite(named("npcHead%d", n)), nullptr) << n;
+    for (int s = 1; s <= 3; ++s) {
+        KQLayer* plates = party->getSubLayer(named("plateLayer%d", s));
+        ASSERT_NE(plates, nullptr) << s;
+        EXPECT_NE(plates->getChildByName("plateShadows"), nullptr);
+        for (int kind = 1; kind <= 5; ++kind) EXPECT_NE(plates->getChildByName(named("shadow%02d", kind)), nullptr);
+        EXPECT_NE(party->getSubLayer(named("teacuplayer%d", s))->getChildByName("shadow"), nullptr) << s;
+        EXPECT_NE(party->getSubLayer(named("npc_headlayer%d", s))->getChildByName("shadow"), nullptr) << s;
+        EXPECT_NE(party->getSubLayer(named("npcMouseArea%d", s)), nullptr) << s;
+    }
+    for (const char* anim : {"aniAction", "aniOpen", "aniClose"})
+        EXPECT_NE(party->getSubSkeleton("candle")->getAnimation(anim), nullptr) << anim;
+    for (const char* base : {"game/skeleton/p001_teaparty/monkey", "game/skeleton/p001_teaparty/hamster"}) {
+        KQSkeletonAnimation* guest = KQSkeletonAnimation::createWithFile(base, 1);
+        ASSERT_NE(guest, nullptr) << base;
+        held.emplace_back(guest);
     }
     for (const char* file : {"game/json/loading1.json", "game/json/loading2.json", "game/json/loading3.json"}) {
         KQLayerJson* layout = KQLayerJson::create(file);
@@ -351,6 +509,62 @@ TEST_F(AssetPack, TheMainCharactersCarryEveryOutfitAndAnimation) {
             durations.push_back(animation->getDuration());
         }
     }
+}
+
+// The lizard hunt: the children its set-up finds by name, in the kinds it casts them to,
+// and the animations and bones its skeletons are asked for.
+TEST_F(AssetPack, TheLizardHuntCarriesWhatTheSceneLooksUp) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p007_anolehunt.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    struct Child {
+        const char* parent;
+        const char* name;
+    };
+    for (const Child& c : {Child{"layer_burnpos", "01"}, Child{"layer_burnpos", "02"}, Child{"layer_burnpos", "03"},
+                           Child{"layer_burnpos", "04"}, Child{"anidragon01_back", "shetou_pos"},
+                           Child{"anidragon02_back", "shetou_pos"}, Child{"layer_indicator01", "indicator_arrow"},
+                           Child{"layer_indicator02", "indicator_arrow"}, Child{"layer_select", "frame_back"},
+                           Child{"pve", "Text"}, Child{"pvp", "Text"}, Child{"layer_bg", "cloud"},
+                           Child{"layer_winer", "winer01"}, Child{"layer_winer", "winer02"}}) {
+        Node* child = layout->getSubNode(c.parent)->getChildByName(c.name);
+        EXPECT_NE(child, nullptr) << c.parent << "/" << c.name;
+    }
+    for (const char* edge : {"01", "02", "03", "04"})
+        EXPECT_NE(dynamic_cast<KQLayer*>(layout->getSubNode("layer_burnpos")->getChildByName(edge)), nullptr) << edge;
+    for (const char* text : {"pve", "pvp"})
+        EXPECT_NE(dynamic_cast<Label*>(layout->getSubNode(text)->getChildByName("Text")), nullptr) << text;
+    for (const char* mark : {"winer01", "winer02"})
+        EXPECT_NE(dynamic_cast<ParticleSystemQuad*>(
+                      layout->getSubNode("layer_winer")->getChildByName(mark)->getChildByName("Particle")),
+                  nullptr)
+            << mark;
+
+    std::vector<std::string> lizard = {"aniColor01", "aniHappy", "aniUnhappy", "aniIdle", "aniOpen", "aniClose"};
+    for (int from = 1; from <= 4; ++from)
+        for (int to = 1; to <= 4; ++to)
+            if (from != to) {
+                char name[32];
+                std::snprintf(name, sizeof name, "aniColor%02d-%02d", from, to);
+                lizard.push_back(name);
+            }
+    for (const char* name : {"anidragon01", "anidragon01_back", "anidragon02", "anidragon02_back"}) {
+        KQSkeletonAnimation* skeleton = layout->getSubSkeleton(name);
+        for (const std::string& animation : lizard)
+            EXPECT_NE(skeleton->getAnimation(animation), nullptr) << name << " " << animation;
+        EXPECT_NE(skeleton->findBone("bone2"), nullptr) << name;
+    }
+    for (int kind = 1; kind <= 4; ++kind) {
+        char base[64];
+        std::snprintf(base, sizeof base, "game/skeleton/p007_anolehunt/bug/bug%02d", kind);
+        KQSkeletonAnimation* bug = KQSkeletonAnimation::createWithFile(base, 1);
+        ASSERT_NE(bug, nullptr) << base;
+        held.emplace_back(bug);
+        for (const char* animation : {"aniFly", "aniDown"}) EXPECT_NE(bug->getAnimation(animation), nullptr) << base;
+    }
+    for (const char* file : {"game/p007_anolehunt/shetou.png", "pen/solid_8.png", "base/none.png"})
+        EXPECT_TRUE(FileUtils::getInstance()->isFileExist(file)) << file;
+    EXPECT_NE(Label::createWithTTF("+2", "fonts/praise.ttf", 36), nullptr);
 }
 
 // The lost gopher's father carries, for each key, its two picture slots, its box and its
@@ -428,6 +642,26 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy2"},
         {"game/skeleton/p008_skymirror/fairy", "aniActiondizzy3"},
         {"game/skeleton/p008_skymirror/things01", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniIn"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseopen"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseidle"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniMouseclose"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniEat"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSpit"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep01"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep02"},
+        {"game/skeleton/p005_monkeyeat/monkey", "aniSleep03"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniAction"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniThrow"},
+        {"game/skeleton/p005_monkeyeat/boy", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniIdle"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniThrow"},
+        {"game/skeleton/p005_monkeyeat/girl", "aniHappy"},
+        {"game/skeleton/p005_monkeyeat/finger", "aniAction"},
+        {"game/skeleton/p005_monkeyeat/finger", "aniActionidle"},
         {"game/skeleton/p004_02/dady", "aniIdle"},
         {"game/skeleton/p004_02/dady", "aniHappy"},
         {"game/skeleton/p004_02/dady", "aniGood"},
@@ -459,6 +693,74 @@ TEST_F(AssetPack, SceneSkeletonsAndNestedNamesAreThere) {
     ASSERT_NE(bar, nullptr);
     held.emplace_back(bar);
     EXPECT_NE(bar->getSubLayer("starNode")->getChildByName("pos"), nullptr);
+
+    // The monkeys' meal: each monkey's mouth area and plate stars, the touch areas, the
+    // mouth and hand bones, and the throwers' one event, where the fruit leaves the hand.
+    KQLayerJson* meal = KQLayerJson::create("game/json/p005_monkeyeat.json");
+    ASSERT_NE(meal, nullptr);
+    held.emplace_back(meal);
+    for (int m = 1; m <= 4; ++m) {
+        const std::string n = std::to_string(m);
+        KQSkeletonAnimation* monkey = meal->getSubSkeleton("monkey" + n);
+        EXPECT_NE(dynamic_cast<KQLayer*>(monkey->getChildByName("mouseArea")), nullptr) << m;
+        EXPECT_NE(monkey->findBone("zui1"), nullptr) << m;
+        EXPECT_NE(dynamic_cast<KQLayer*>(meal->getSubLayer("layer_monkeyTouch")->getChildByName("0" + n)), nullptr);
+        for (int s = 1; s <= 3; ++s)
+            EXPECT_NE(meal->getSubLayer("layer_wood0" + n)->getChildByName("star0" + std::to_string(s) + "_front"),
+                      nullptr);
+    }
+    for (const char* who : {"boy", "girl"}) {
+        KQSkeletonAnimation* thrower = meal->getSubSkeleton(who);
+        EXPECT_NE(thrower->findBone("fruit2"), nullptr) << who;
+        for (const char* name : {"aniIdle", "aniThrow", "aniHappy"}) {
+            const engine::skel::EventTimeline* events = thrower->getAnimation(name)->getEventTimeline();
+            EXPECT_EQ(events ? events->events.size() : 0u, std::string(name) == "aniThrow" ? 1u : 0u)
+                << who << " " << name;
+        }
+    }
+}
+
+// The tree hole: five places, sixteen animals with their touch area, their bone, their
+// animations and their two pictures; the characters' eyes; the radii the scene measures.
+TEST_F(AssetPack, TheTreeHoleHoldsEveryAnimalPlaceAndEye) {
+    KQLayerJson* layout = KQLayerJson::create("game/json/p006_treehole.json");
+    ASSERT_NE(layout, nullptr);
+    held.emplace_back(layout);
+    for (int g = 1; g <= 5; ++g) EXPECT_NE(layout->getSubSprite("goods" + std::to_string(g)), nullptr) << g;
+    EXPECT_EQ(layout->getSubSprite("goods6"), nullptr);
+    for (int n = 1; n <= 16; ++n) {
+        const std::string name = "ani" + std::to_string(n);
+        KQSkeletonAnimation* animal = layout->getSubSkeleton(name);
+        ASSERT_NE(animal, nullptr) << name;
+        EXPECT_NE(dynamic_cast<KQLayer*>(animal->getChildByName("area")), nullptr) << name;
+        EXPECT_NE(animal->findBone("guadian"), nullptr) << name;
+        for (const char* a : {"aniIdle", "aniIn", "aniOut", "aniLook", "aniClick", "aniClick2", "aniClick3"})
+            EXPECT_NE(animal->getAnimation(a), nullptr) << name << " " << a;
+        char file[96];
+        for (const char* kind : {"shadow", "light"}) {
+            std::snprintf(file, sizeof file, "game/p006_treehole/%s/%s%02d.png", kind, kind, n);
+            EXPECT_TRUE(FileUtils::getInstance()->isFileExist(file)) << file;
+        }
+    }
+    EXPECT_EQ(layout->getSubSkeleton("ani17"), nullptr);
+    Node* partner = layout->getSubSkeleton("ani1W");
+    ASSERT_NE(partner, nullptr);
+    EXPECT_NE(partner->getParent()->getChildByName("bg23"), nullptr);
+    EXPECT_NE(partner->getParent()->getChildByName("bg23_back"), nullptr);
+    for (const char* name : {"nela", "tobin"}) {
+        KQSkeletonAnimation* figure = layout->getSubSkeleton(name);
+        EXPECT_NE(figure->findBone("eyel"), nullptr) << name;
+        EXPECT_NE(figure->findBone("eyer"), nullptr) << name;
+        for (const char* a : {"aniIn", "aniSmile01", "aniSmile02", "aniIdle"})
+            EXPECT_NE(figure->getAnimation(a), nullptr) << name << " " << a;
+    }
+    for (const char* name : {"targetlight", "eyelight_boy", "eeylight_gril"}) {
+        Node* sprite = layout->getSubSprite(name);
+        Node* pos = sprite->getChildByName("pos");
+        ASSERT_NE(pos, nullptr) << name;
+        const Vec2 centre = sprite->getParent()->convertToWorldSpace(sprite->getPosition());
+        EXPECT_GT(sprite->convertToWorldSpace(pos->getPosition()).distance(centre), 10) << name;
+    }
 }
 
 // The cloud catch: the children its set-up finds, the animations and bones it asks for, and

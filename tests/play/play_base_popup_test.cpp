@@ -17,6 +17,7 @@
 #include "support/gestures.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
+#include "support/scene_probe.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/sprites/kq_sprite.h"
 
@@ -27,7 +28,7 @@ namespace {
 
 constexpr int kBack = 6;
 
-Vec2 worldOf(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+using kqtest::worldOf;
 
 int buttonSounds() {
     int n = 0;

@@ -29,6 +29,7 @@
 #include "play/utils/kq_layer_ex.h"
 #include "play/utils/particle_system_quad_ex.h"
 #include "support/test_support.h"
+#include "support/scene_probe.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
@@ -53,9 +54,7 @@ void expectNear(const Rect& actual, const Rect& expected, float eps = kEps) {
     EXPECT_NEAR(actual.size.height, expected.size.height, eps);
 }
 
-Vec2 worldOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
+using kqtest::worldOf;
 
 void step(float dt, int frames = 1) {
     for (int i = 0; i < frames; ++i) engine::Director::getInstance()->step(dt);

@@ -9,13 +9,14 @@
 #include "engine/scene/scene.h"
 #include "play/utils/kq_layer_ex.h"
 #include "toolkit/layers/kq_layer.h"
+#include "support/scene_probe.h"
 
 using engine::Node;
 using engine::Vec2;
 
 namespace {
 
-Vec2 worldOf(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+using kqtest::worldOf;
 
 TEST(KQLayerEx, EverySetterCallReportsAndTheFirstCallbackStays) {
     KQLayerEx* layer = KQLayerEx::create();

@@ -10,12 +10,10 @@
 #include <ctime>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/loading/loading.h"
-#include "app/loading/p_loader.h"
 #include "desktop/script/scene_query.h"
 #include "engine/audio/sound_log.h"
 #include "engine/base/clock.h"
@@ -29,6 +27,7 @@
 #include "scenes/p008/p008.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
+#include "support/scene_probe.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/sprites/kq_sprite.h"
 
@@ -38,6 +37,9 @@ using engine::Node;
 using engine::Rect;
 using engine::Vec2;
 using kqtest::SceneHarness;
+using kqtest::findIn;
+using kqtest::registerHomeWhereFree;
+using kqtest::soundsSince;
 
 namespace {
 
@@ -49,46 +51,9 @@ constexpr float kLaneX = 420;
 // 2026-12-27 00:00 UTC.
 constexpr std::time_t kEpoch = 1798329600;
 
-Vec2 worldOf(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+using kqtest::worldOf;
 
-P008* runningSkyMirror() {
-    engine::Scene* scene = kqdesktop::playedScene();
-    if (!scene) return nullptr;
-    for (Node* child : scene->getChildren())
-        if (auto* p = dynamic_cast<P008*>(child)) return p;
-    return nullptr;
-}
-
-template <class T>
-T* findIn(Node* root) {
-    if (auto* hit = dynamic_cast<T*>(root)) return hit;
-    for (Node* child : root->getChildren())
-        if (T* hit = findIn<T>(child)) return hit;
-    return nullptr;
-}
-
-// Sounds started since index from, by key.
-std::vector<engine::SoundLogEntry> soundsSince(size_t from, const std::string& key) {
-    std::vector<engine::SoundLogEntry> out;
-    const std::vector<engine::SoundLogEntry> all = engine::soundLog();
-    for (size_t i = from; i < all.size(); ++i)
-        if (all[i].key == key || all[i].file == key) out.push_back(all[i]);
-    return out;
-}
-
-// Until the home scene is registered, the way home ends on a plain layer under its number.
-void registerHomeWhereFree() {
-    static std::unique_ptr<PLoader> record;
-    if (PLoader::getLoader(Loading::kHomeGameNumber)) return;
-    record = std::make_unique<PLoader>(
-        Loading::kHomeGameNumber,
-        [](void*) -> Node* {
-            KQLayer* home = KQLayer::create();
-            home->setName("homeStandIn");
-            return home;
-        },
-        nullptr);
-}
+P008* runningSkyMirror() { return kqtest::playedSceneLayer<P008>(); }
 
 class SkyMirror : public ::testing::Test {
 protected:

@@ -34,6 +34,7 @@
 #include "scenes/p009/p009.h"
 #include "support/scene_harness.h"
 #include "support/test_support.h"
+#include "support/scene_probe.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -47,26 +48,15 @@ namespace {
 
 constexpr int kScene = 11;
 
-Vec2 worldOf(engine::Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+using kqtest::worldOf;
 
-template <class T>
-T* findIn(engine::Node* node) {
-    if (auto* hit = dynamic_cast<T*>(node)) return hit;
-    for (engine::Node* child : node->getChildren())
-        if (T* hit = findIn<T>(child)) return hit;
-    return nullptr;
-}
+using kqtest::findIn;
 
 P009* runningCloudCatch() {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     return scene ? findIn<P009>(scene) : nullptr;
 }
 
-int count(const std::string& key) {
-    int n = 0;
-    for (const engine::SoundLogEntry& e : engine::soundLog()) n += e.key == key ? 1 : 0;
-    return n;
-}
 
 std::vector<KQSkeletonAnimation*> clouds(P009* p) {
     std::vector<KQSkeletonAnimation*> out;
@@ -168,7 +158,7 @@ TEST_F(CloudCatchTest, FirstVisitTheTutorialTurnsTheCloudReturnsWrongDropsAndEnd
     EXPECT_EQ(cloud->getTag(), wish);
     EXPECT_FALSE(p->isFirstHintPending());
     EXPECT_EQ(p->getHintFinger()->getOpacity(), 0);
-    EXPECT_EQ(count("P009:015"), 1);
+    EXPECT_EQ(kqtest::soundCount("P009:015"), 1);
     ASSERT_NE(p->getFingerTip(), nullptr);
     EXPECT_GT(p->getFingerTip()->getNumberOfRunningActions(), 0u);
 
@@ -203,14 +193,14 @@ TEST_F(CloudCatchTest, FirstVisitTheTutorialTurnsTheCloudReturnsWrongDropsAndEnd
     EXPECT_FALSE(GameSaveData::getInstance()->getIsP009FirstIn());
     EXPECT_EQ(p->getScore(0), 0);
     EXPECT_EQ(p->getWish(0), P009::kNoWish);
-    EXPECT_EQ(count("P009:005"), 0);
+    EXPECT_EQ(kqtest::soundCount("P009:005"), 0);
     KQLayer* panel = p->getSceneJson()->getSubLayer("layer_select");
     EXPECT_FALSE(p->isPanelBusy());
-    ASSERT_TRUE(h.runUntil([&] { return count("P009:005") == 1; }, 1, "the delivery sound"));
+    ASSERT_TRUE(h.runUntil([&] { return kqtest::soundCount("P009:005") == 1; }, 1, "the delivery sound"));
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(p->isPanelBusy());
     ASSERT_TRUE(h.runUntil([p] { return panelOpen(p); }, 2, "the mode panel"));
-    EXPECT_EQ(count("Common:popup"), 1);
+    EXPECT_EQ(kqtest::soundCount("Common:popup"), 1);
 }
 
 TEST_F(CloudCatchTest, AgainstTheComputerToTheFinishDialogAndHome) {
@@ -277,8 +267,8 @@ TEST_F(CloudCatchTest, AgainstTheComputerToTheFinishDialogAndHome) {
     ASSERT_TRUE(p->isEndAnimationShown());
     EXPECT_GT(fetches, 0);
     EXPECT_GT(p->getScore(0), 0);
-    EXPECT_EQ(count("Common:003"), 10);
-    EXPECT_EQ(count("Common:timeup"), 1);
+    EXPECT_EQ(kqtest::soundCount("Common:003"), 10);
+    EXPECT_EQ(kqtest::soundCount("Common:timeup"), 1);
 
     // The result of the final scores, stored and sent once.
     const int s1 = p->getScore(0), s2 = p->getScore(1);
@@ -422,8 +412,8 @@ TEST_F(CloudCatchTest, TheEndShowsTheWinnerOrATieAndTwoPlayersGetTheirStars) {
         engine::Node* winners = p->getSceneJson()->getSubNode("layer_winer");
         EXPECT_EQ(winners->getChildByName("winer01")->isVisible(), g.sign1) << what;
         EXPECT_EQ(winners->getChildByName("winer02")->isVisible(), g.sign2) << what;
-        EXPECT_EQ(count("P009:003"), g.sound3) << what;
-        EXPECT_EQ(count("P009:004"), g.sound4) << what;
+        EXPECT_EQ(kqtest::soundCount("P009:003"), g.sound3) << what;
+        EXPECT_EQ(kqtest::soundCount("P009:004"), g.sound4) << what;
         const int stars = GameSaveData::getInstance()->getScore();
         if (g.s1 + g.s2 == 0) {
             EXPECT_EQ(stars, 1) << what;

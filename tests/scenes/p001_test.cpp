@@ -1,0 +1,411 @@
+// The tea party's first half, played through the harness on the sample pack: the entry, the
+// cloth, plates taken top first, cups, cakes at their table offsets, the guests' cards and
+// the bell; then tables of the rules it plays by (the step swaps, drops, style cycles, the
+// radio's switch, the candle and the egg).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/config/config_data_template.h"
+#include "app/config/config_records.h"
+#include "engine/audio/sound_log.h"
+#include "engine/event/input.h"
+#include "scenes/p001/p001.h"
+#include "support/gestures.h"
+#include "support/scene_harness.h"
+#include "support/scene_probe.h"
+#include "support/test_support.h"
+#include "toolkit/layers/kq_layer.h"
+#include "toolkit/layout/kq_layer_json.h"
+#include "toolkit/skeleton/kq_skeleton_animation.h"
+#include "toolkit/sprites/kq_sprite.h"
+
+using engine::Node;
+using engine::Vec2;
+using kqtest::SceneHarness;
+
+namespace {
+
+Vec2 centre(Node* node) {
+    const engine::Rect r = KQBase::convertToKQBase(node)->getContentRectInWorld();
+    return Vec2(r.getMidX(), r.getMidY());
+}
+
+bool started(const std::string& key, size_t from) { return !kqtest::soundsSince(from, key).empty(); }
+
+class TeaParty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.launch());
+        ASSERT_TRUE(h.runToHome());
+        ASSERT_NO_FATAL_FAILURE(enter());
+    }
+    void enter() {
+        ASSERT_TRUE(h.enterScene(P001::kGameNumber));
+        scene = kqtest::playedSceneLayer<P001>();
+        ASSERT_NE(scene, nullptr);
+        // The cloth chooser slides in and is enabled on arrival.
+        ASSERT_TRUE(h.runUntil([this] { return layerReady(P001::kCloth); }, 3, "the cloth chooser"));
+    }
+    bool layerReady(int step) const {
+        KQLayer* layer = scene->getStepLayer(step);
+        return layer->isEnabled() && layer->getNumberOfRunningActions() == 0;
+    }
+    Node* node(const std::string& path) { return h.node(path); }
+    // A drag of a thing whose centre lands on the place's centre (the step's finger offset
+    // taken off).
+    void dragOnto(Node* thing, Node* place, const Vec2& offset) {
+        kqtest::drag(centre(thing), centre(place) - offset, 12);
+        h.advance(0.5);
+    }
+    // The next press: the praise, then the swap into the next step's layer.
+    void next() {
+        const int from = scene->getStep();
+        kqtest::tap(centre(scene->getNextButton()));
+        ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == from + 1 && layerReady(from + 1); }, 8, "the next step"));
+    }
+    void spreadCloth(int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tableclothBoard/tablecloth%02d", n);
+        kqtest::drag(centre(node(name)), centre(node("circle_table")), 12);
+        h.advance(1.5);
+    }
+    Node* place(const char* format, int seat) {
+        char name[32];
+        std::snprintf(name, sizeof name, format, seat);
+        return node(name);
+    }
+    // The step machine driven straight to the guests' places, as the scene base's next
+    // button would once each step is done.
+    void skipToPlaces() {
+        while (scene->getStep() < P001::kPlaces) {
+            const int from = scene->getStep();
+            scene->onNextButtonClick();
+            ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == from + 1 && layerReady(from + 1); }, 8, "the next step"));
+        }
+        ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
+    }
+    bool nextShown() const { return scene->getNextButton()->isVisible(); }
+
+    SceneHarness h;
+    P001* scene = nullptr;
+};
+
+const Vec2 kPlateOffset(-50, 30);
+const Vec2 kCupOffset(-30, -20);
+const Vec2 kCakeOffset(-30, -10);
+
+}  // namespace
+
+// ---- the playthrough ----
+
+TEST_F(TeaParty, LayingTheTableFromEntryToTheBell) {
+    // Entry: the voice, the first-visit key and its event, the chooser at the step place.
+    EXPECT_TRUE(started("Voice:girl_p001_01", 0));
+    EXPECT_TRUE(h.storedBool("p001In"));
+    const auto calls = h.hostCalls();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const engine::HostCall& c) { return c.text == "p001_egg,all"; }),
+              1);
+    EXPECT_EQ(scene->getStep(), P001::kCloth);
+
+    // A cloth dropped over the chooser returns home; one on the table spreads with the glow.
+    Node* chooser = node("tableclothBoard/tablecloth02");
+    const Vec2 home = chooser->getPosition();
+    kqtest::drag(centre(chooser), centre(chooser) + Vec2(0, 40), 8);
+    h.advance(0.5);
+    EXPECT_EQ(chooser->getPosition(), home);
+    EXPECT_EQ(scene->getCurrentCloth(), nullptr);
+    EXPECT_FALSE(nextShown());
+    spreadCloth(5);
+    ASSERT_NE(scene->getCurrentCloth(), nullptr);
+    EXPECT_EQ(scene->getCurrentCloth()->getName(), "tablecloth05");
+    EXPECT_EQ(scene->getCurrentCloth()->getOpacity(), 255);
+    EXPECT_EQ(node("tableclothBoard/tablecloth05")->getOpacity(), 0);
+    EXPECT_TRUE(scene->getEggFlags()[P001::kEggCloth]);
+    EXPECT_TRUE(nextShown());
+
+    // Next praises first, then the plates come in.
+    ASSERT_NO_FATAL_FAILURE(next());
+    EXPECT_FALSE(nextShown());
+
+    // Plates: a lower plate is refused while an upper one is there; the last of a stack
+    // takes the floor shadow with it.
+    Node* lower = node("plateLayer/plate04_1");
+    const Vec2 lowerAt = lower->getPosition();
+    // Its lower rim, below the plates over it.
+    const Vec2 rim = centre(lower) - Vec2(0, 26);
+    kqtest::drag(rim, centre(place("plateLayer%d", 1)) - kPlateOffset, 12);
+    h.advance(0.5);
+    EXPECT_EQ(lower->getPosition(), lowerAt);
+    EXPECT_EQ(scene->getFilledTargets(), 0);
+    for (int seat = 1; seat <= 3; ++seat) {
+        char name[32];
+        std::snprintf(name, sizeof name, "plateLayer/plate04_%d", 4 - seat);
+        dragOnto(node(name), place("plateLayer%d", seat), kPlateOffset);
+        EXPECT_EQ(scene->getFilledTargets(), seat);
+    }
+    EXPECT_FALSE(node("plateLayer/shadow04")->isVisible());
+    for (int seat = 1; seat <= 3; ++seat) {
+        Node* onTable = place("plateLayer%d", seat)->getChildByName(P001::kPlaced);
+        ASSERT_NE(onTable, nullptr);
+        EXPECT_EQ(onTable->getTag(), 4);
+        EXPECT_TRUE(place("plateLayer%d", seat)->getChildByName("plateShadows")->isVisible());
+    }
+    EXPECT_TRUE(nextShown());
+    ASSERT_NO_FATAL_FAILURE(next());
+    EXPECT_TRUE(scene->getEggFlags()[P001::kEggPlate]);
+    EXPECT_EQ(scene->getChosenPlates().size(), 3u);
+
+    // Cups, one of each stack.
+    for (int seat = 1; seat <= 3; ++seat) {
+        char name[32];
+        std::snprintf(name, sizeof name, "teacupLayer/teacup0%d_3", seat);
+        dragOnto(node(name), place("teacuplayer%d", seat), kCupOffset);
+    }
+    EXPECT_EQ(scene->getFilledTargets(), 3);
+    EXPECT_TRUE(place("teacuplayer%d", 1)->getChildByName("teaCupShadows")->isVisible());
+    const size_t beforeCakes = engine::soundLog().size();
+    ASSERT_NO_FATAL_FAILURE(next());
+    EXPECT_TRUE(started("Voice:girl_p001_03", beforeCakes));
+
+    // Cakes sit at the table's offset for their kind on that plate.
+    for (int seat = 1; seat <= 3; ++seat) {
+        char name[32];
+        std::snprintf(name, sizeof name, "cakeLayer/cake0%d", seat);
+        Node* plate = scene->getChosenPlates()[seat - 1]->nodeInstance();
+        dragOnto(node(name), plate, kCakeOffset);
+        Node* cake = plate->getParent()->getChildByName(P001::kPlacedCake);
+        ASSERT_NE(cake, nullptr);
+        EXPECT_EQ(cake->getTag(), seat);
+        const Vec2 at = plate->getPosition() + P001::cakeOffset(seat, 4);
+        EXPECT_NEAR(cake->getPositionX(), at.x, 0.5);
+        EXPECT_NEAR(cake->getPositionY(), at.y, 0.5);
+    }
+    EXPECT_EQ(scene->getFilledTargets(), 3);
+    ASSERT_NO_FATAL_FAILURE(next());
+
+    // The places: the radio and the tissue box slide in and the choices glow.
+    ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
+    EXPECT_TRUE(node("raidoK1")->isVisible());
+    EXPECT_TRUE(node("tissuebox01shadow")->isVisible());
+    for (int seat = 1; seat <= 3; ++seat) {
+        char name[32];
+        std::snprintf(name, sizeof name, "npcheadLayer/npcHead%d", seat);
+        dragOnto(node(name), place("npc_headlayer%d", seat), Vec2::ZERO);
+    }
+    EXPECT_EQ(scene->getFilledTargets(), 3);
+    EXPECT_FALSE(scene->isBellPending());
+    EXPECT_FALSE(nextShown());
+}
+
+// ---- the step machine ----
+
+TEST_F(TeaParty, ThePraiseFreezesTheStepAndAThingHeldAcrossItReturnsHome) {
+    spreadCloth(1);
+    ASSERT_TRUE(nextShown());
+    kqtest::tap(centre(scene->getNextButton()));
+    kqtest::step();
+    // The cloth layer is off at the praise's start, the button hides, and the step only
+    // changes once the praise is over.
+    EXPECT_FALSE(scene->getStepLayer(P001::kCloth)->isEnabled());
+    ASSERT_TRUE(h.runUntil([&] { return !nextShown(); }, 2, "the button to hide"));
+    EXPECT_EQ(scene->getStep(), P001::kCloth);
+    ASSERT_TRUE(h.runUntil([&] { return layerReady(P001::kPlates); }, 8, "the plates"));
+
+    // The chooser stays off with its step, even if asked.
+    spreadCloth(2);
+    EXPECT_EQ(scene->getCurrentCloth()->getName(), "tablecloth01");
+
+    // A plate lifted, then the praise and the swap to the cups while it is held: dropped on
+    // a cup place it goes home and fills nothing.
+    Node* plate = node("plateLayer/plate01_3");
+    const Vec2 from = centre(plate);
+    engine::Input::touchBegan(0, from);
+    kqtest::step();
+    engine::Input::touchMoved(0, from + Vec2(10, 0));
+    kqtest::step();
+    scene->onNextButtonClick();
+    ASSERT_TRUE(h.runUntil([&] { return layerReady(P001::kCups); }, 8, "the cups"));
+    engine::Input::touchMoved(0, centre(place("teacuplayer%d", 1)) - kPlateOffset);
+    kqtest::step();
+    engine::Input::touchEnded(0, centre(place("teacuplayer%d", 1)) - kPlateOffset);
+    h.advance(0.5);
+    EXPECT_EQ(scene->getFilledTargets(), 0);
+    EXPECT_EQ(place("teacuplayer%d", 1)->getChildByName(P001::kPlaced), nullptr);
+    EXPECT_TRUE(node("plateLayer/plate01_3")->isVisible());
+}
+
+TEST_F(TeaParty, ACloseSpreadBeforeNextLeavesTheChooserOff) {
+    spreadCloth(1);
+    ASSERT_TRUE(nextShown());
+    // A second cloth, and next at once: its glow ends during the praise.
+    kqtest::drag(centre(node("tableclothBoard/tablecloth06")), centre(node("circle_table")), 12);
+    scene->onNextButtonClick();
+    h.advance(1.5);
+    EXPECT_EQ(scene->getCurrentCloth()->getName(), "tablecloth06");
+    EXPECT_EQ(scene->getClothIndex(), 5);
+    KQBase* board = KQBase::convertToKQBase(node("tableclothBoard"));
+    EXPECT_FALSE(board->isEnabled());
+    // The first cloth, replaced, is back in the chooser at its saved opacity.
+    EXPECT_EQ(node("tableclothBoard/tablecloth01")->getOpacity(), 255);
+}
+
+TEST_F(TeaParty, ADropFillsTheFirstPlaceItTouchesAndAReplacementIsNotCounted) {
+    spreadCloth(3);
+    ASSERT_NO_FATAL_FAILURE(next());
+    // Over the seam of places 1 and 2: the first of the list wins.
+    const Vec2 seam = (centre(place("plateLayer%d", 1)) + centre(place("plateLayer%d", 2))) * 0.5f;
+    kqtest::drag(centre(node("plateLayer/plate02_3")), seam - kPlateOffset, 12);
+    h.advance(0.5);
+    EXPECT_NE(place("plateLayer%d", 1)->getChildByName(P001::kPlaced), nullptr);
+    EXPECT_EQ(place("plateLayer%d", 2)->getChildByName(P001::kPlaced), nullptr);
+    EXPECT_EQ(scene->getFilledTargets(), 1);
+
+    // Another plate on the same place sends the first home, and the count stays.
+    dragOnto(node("plateLayer/plate03_3"), place("plateLayer%d", 1), kPlateOffset);
+    h.advance(0.5);
+    EXPECT_EQ(scene->getFilledTargets(), 1);
+    Node* onTable = place("plateLayer%d", 1)->getChildByName(P001::kPlaced);
+    ASSERT_NE(onTable, nullptr);
+    EXPECT_EQ(onTable->getTag(), 3);
+    EXPECT_TRUE(node("plateLayer/plate02_3")->isVisible());
+    EXPECT_FALSE(nextShown());
+}
+
+TEST_F(TeaParty, AMissReturnsHomeAndOnlyAMovedOneComplains) {
+    spreadCloth(3);
+    ASSERT_NO_FATAL_FAILURE(next());
+    struct Case {
+        const char* what;
+        int frames;  // 0: touched and let go
+        bool complains;
+    };
+    for (const Case& c : {Case{"a tap", 0, false}, Case{"a drag off the table", 10, true}}) {
+        SCOPED_TRACE(c.what);
+        Node* plate = node("plateLayer/plate05_3");
+        const Vec2 at = centre(plate);
+        const size_t before = engine::soundLog().size();
+        if (c.frames)
+            kqtest::drag(at, Vec2(600, 700), c.frames);
+        else
+            kqtest::tap(at);
+        h.advance(0.5);
+        EXPECT_EQ(started("Common:008", before), c.complains);
+        Node* back = node("plateLayer/plate05_3");
+        EXPECT_TRUE(back->isVisible());
+        EXPECT_TRUE(node("plateLayer/shadow05")->isVisible());
+        EXPECT_EQ(scene->getFilledTargets(), 0);
+    }
+}
+
+// ---- chairs, radio, tissue box and candle ----
+
+TEST_F(TeaParty, StylesCycleThroughWhatTheLayoutHas) {
+    ASSERT_NO_FATAL_FAILURE(skipToPlaces());
+    struct Case {
+        const char* what;
+        int styles;
+        std::function<void()> tap;
+        std::function<int()> style;
+    };
+    const std::vector<Case> cases = {
+        {"chairs", 5, [&] { scene->onChairClick(scene->getCurrentChairLayer()->getChildByName("chair1"), nullptr); },
+         [&] { return scene->getChairStyle(); }},
+        {"radios", 5, [&] { scene->onRadioClick(scene->getCurrentRadio(), nullptr); },
+         [&] { return scene->getRadioStyle(); }},
+        {"tissue boxes", 6, [&] { scene->onTissueBoxClick(scene->getCurrentTissueBox(), nullptr); },
+         [&] { return scene->getTissueBoxStyle(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<int> seen;
+        for (int i = 0; i < c.styles + 1; ++i) {
+            c.tap();
+            seen.push_back(c.style());
+        }
+        std::vector<int> expected;
+        for (int i = 0; i < c.styles + 1; ++i) expected.push_back((i + 1) % c.styles + 1);
+        EXPECT_EQ(seen, expected);
+    }
+    // Only the chair style in place counts for the egg: 4 then 5 clears it.
+    while (scene->getChairStyle() != 4) scene->onChairClick(nullptr, nullptr);
+    EXPECT_TRUE(scene->getEggFlags()[P001::kEggChair]);
+    scene->onChairClick(nullptr, nullptr);
+    EXPECT_FALSE(scene->getEggFlags()[P001::kEggChair]);
+    // The seat cards follow the new chairs.
+    Node* pos = scene->getCurrentChairLayer()->getChildByName("chair2")->getChildByName("pos");
+    Node* seat = scene->getSeatTargets()[1]->nodeInstance();
+    const Vec2 seatWorld = seat->getParent()->convertToWorldSpace(seat->getPosition());
+    const Vec2 posWorld = pos->getParent()->convertToWorldSpace(pos->getPosition());
+    EXPECT_NEAR(seatWorld.x, posWorld.x, 0.5);
+    EXPECT_NEAR(seatWorld.y, posWorld.y, 0.5);
+}
+
+TEST_F(TeaParty, TheRadioIsOnFromTheTapAndItsTunesAlternate) {
+    ASSERT_NO_FATAL_FAILURE(skipToPlaces());
+    const size_t meal = engine::soundLog().size();
+    scene->startMealRadio();
+    EXPECT_TRUE(started("BGM:p001_teaparty01", meal));
+    KQSkeletonAnimation* radio = scene->getCurrentRadio();
+    EXPECT_EQ(radio->getUserString(), P001::kPlayingMusic);
+
+    // Off, then on: tune 02 after 1.5 s; off and on again at once: tune 01, started once.
+    scene->PlayRaidoMusic();
+    EXPECT_EQ(radio->getUserString(), "");
+    size_t from = engine::soundLog().size();
+    scene->PlayRaidoMusic();
+    EXPECT_EQ(radio->getUserString(), P001::kPlayingMusic);
+    h.advance(1.0);
+    EXPECT_FALSE(started("BGM:p001_teaparty02", from));
+    h.advance(0.6);
+    EXPECT_TRUE(started("BGM:p001_teaparty02", from));
+
+    from = engine::soundLog().size();
+    scene->PlayRaidoMusic();  // off
+    scene->PlayRaidoMusic();  // on: tune 01
+    scene->PlayRaidoMusic();  // off before its start
+    h.advance(2.0);
+    EXPECT_FALSE(started("BGM:p001_teaparty01", from));
+    scene->PlayRaidoMusic();  // on: tune 02
+    scene->PlayRaidoMusic();  // off
+    scene->PlayRaidoMusic();  // on: tune 01, once
+    h.advance(2.0);
+    EXPECT_EQ(kqtest::soundsSince(from, "BGM:p001_teaparty01").size(), 1u);
+    EXPECT_FALSE(started("BGM:p001_teaparty02", from));
+}
+
+TEST_F(TeaParty, TheCandleLightsAndBlowsOut) {
+    KQSkeletonAnimation* candle = h.find("candle") ? static_cast<KQSkeletonAnimation*>(h.find("candle")) : nullptr;
+    ASSERT_NE(candle, nullptr);
+    EXPECT_FALSE(candle->isEnabled());
+    EXPECT_EQ(candle->getUserString(), P001::kLighting);
+    scene->onCandleClick(candle, nullptr);
+    EXPECT_EQ(candle->getUserString(), "");
+    EXPECT_EQ(candle->getPlayingAnimationName(), "aniClose");
+    scene->onCandleClick(candle, nullptr);
+    EXPECT_EQ(candle->getUserString(), P001::kLighting);
+    EXPECT_EQ(candle->getPlayingAnimationName(), "aniOpen");
+    h.advance(0.6);
+    EXPECT_EQ(candle->getPlayingAnimationName(), "aniAction");
+}
+
+// ---- the egg ----
+
+TEST_F(TeaParty, WithoutEveryFlagTheGuestsStartAtOnceAndNothingIsStored) {
+    int started = 0;
+    scene->checkEgg([&] { ++started; });
+    EXPECT_EQ(started, 1);
+    EXPECT_FALSE(scene->isEggFound());
+    EXPECT_FALSE(h.storedBool("p001Egg"));
+    EXPECT_TRUE(node("bg01")->isVisible());
+}
+
+TEST(TeaPartyTable, AMissingCakeRowPutsTheCakeAtThePlatesCentre) {
+    kqtest::LogCapture log;
+    EXPECT_EQ(P001::cakeOffset(99, 99), Vec2::ZERO);
+    EXPECT_TRUE(log.contains("99:99"));
+}
