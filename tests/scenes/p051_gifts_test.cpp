@@ -26,7 +26,7 @@
 #include "play/dialog/pop_dialog.h"
 #include "scenes/p051/p051.h"
 #include "scenes/p051/pop_mission.h"
-#include "support/played_scene.h"
+#include "support/scene_probe.h"
 #include "support/scene_harness.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
@@ -67,8 +67,9 @@ void registerStandIns() {
         if (!PLoader::getLoader(n)) new PLoader(n, createPlainStandIn, nullptr);
 }
 
-P051* home() { return kqtest::findPlayed<P051>(); }
-using kqtest::loadingScreen;
+P051* home() { return kqtest::findIn<P051>(kqdesktop::playedScene()); }
+// The loading screen of the change under way, or null.
+Loading* loadingScreen() { return kqtest::findIn<Loading>(kqdesktop::playedScene()); }
 
 int sounds(const std::string& key) { return kqtest::soundCount(key); }
 
