@@ -6,7 +6,9 @@
 // the children run in, a balloon comes up, and tapping it zooms out into the landscape.
 //
 // p051.cpp holds registration, set-up, the life cycle and the landscape; p051_entries.cpp
-// the entries, the interface buttons and the sky; p051_npc.cpp the start page and the walk.
+// the entries, the interface buttons and the sky; p051_npc.cpp the start page and the walk;
+// p051_gifts.cpp the decorations earned by missions; p051_missions.cpp the mission board,
+// the mission dialog's use and the reward's flight (the dialog itself is pop_mission.h).
 // Main thread only; every delay is an action on a node of the scene.
 #include <memory>
 #include <string>
@@ -24,6 +26,7 @@ class Node;
 class Chef;
 class KQLayer;
 class KQSkeletonAnimation;
+class KQSprite;
 class KQTouchEvent;
 class PopDialog;
 class PopMission;
@@ -80,6 +83,15 @@ public:
     // Draws of a next path before the walk gives up on finding one of two or more points.
     static constexpr int kPathTries = 8;
 
+    // ---- gifts and missions ----
+    static constexpr int kGiftCount = 30;
+    static constexpr int kZBoardIcon = 999;
+    static constexpr int kZBoardParticle = 500;
+    static constexpr int kZMissionDialog = 9999;
+    static constexpr int kZGiveUpPopup = 10000;
+    static constexpr int kZFlyingGift = 999999;
+    static constexpr float kGiftFlySeconds = 1.4f;
+
     // ---- the start page ----
     static constexpr float kRunInSeconds = 3;
     static constexpr float kIntroSeconds = 5;
@@ -116,11 +128,25 @@ public:
     void cloudMoveEnd();
     void addSmallWindmill();
     void registerGamesInto();
-    // Gifts and missions: filled by their own part of the scene.
+
+    // ---- gift decorations ----
+    // Every gift of the stored level: before objects of the gifts not earned, the earned
+    // gifts that no reached member of their group supersedes.
     void addGiftByGiftLevel();
+    void addNewGiftToScene(int number);
+    void addSpriteToScene(const std::string& object, const std::string& placeholder, const std::string& name);
+    void addSkeletonToScene(const std::string& object, const std::string& placeholder, const std::string& name);
+    void addParticleToScene(const std::string& object, const std::string& placeholder, const std::string& name);
+
+    // ---- missions ----
     void addOneMission();
+    void createMissionBoard();
+    // Shrinks the sprite to fit width x height, keeping its proportions; never grows it.
+    static void resetIconScale(KQSprite* sprite, float width, float height);
     void checkMissionIsComplete();
     void popMissionBoard(bool completed);
+    void popDialogCancelSure();
+    void giftFly();
 
     // ---- the landscape ----
     // The band kept beyond an edge: half the background's excess over the screen, at most
@@ -138,7 +164,8 @@ public:
     bool onGameIntoTouchAble(engine::Node* node, KQTouchEvent* event);
     bool onGameIntoWillMoveTo(engine::Node* node, KQTouchEvent* event);
     void onGameIntoTouchEnded(engine::Node* node, KQTouchEvent* event);
-    void onGameIntoDelayed(engine::Node* node);
+    // The tag is the entry's at the tap: the entry may be gone (a gift flight replaced it).
+    void onGameIntoDelayed(int tag);
     bool onUIButtonTouchAble(engine::Node* node, KQTouchEvent* event);
     bool onUIButtonWillMoveTo(engine::Node* node, KQTouchEvent* event);
     void onUIButtonTouchEnded(engine::Node* node, KQTouchEvent* event);
@@ -178,6 +205,10 @@ public:
     bool isPressValid() const { return _pressValid; }
     bool isLeaving() const { return _leaving; }
     ToolBarAndDialog* getToolBar() const { return _toolBar.get(); }
+    const MissionStruct& getMission() const { return _mission; }
+    engine::Node* getMissionBoard() const { return _missionBoard; }
+    PopMission* getMissionDialog() const { return _missionDialog; }
+    PopDialog* getGiveUpPopup() const { return _giveUpPopup; }
 
 private:
     // The change through the loading screen; one it refuses (no such scene) leaves the
@@ -204,6 +235,16 @@ private:
     // Both fade in over 0.5 s; then the walk (or the idle pair when no path is usable).
     void fadePairIn();
     bool canWalk() const { return _pathPoints.size() >= 2; }
+    // Places one object by its kind ("1" picture, "2" skeleton, "3" particle; others nothing).
+    void placeGiftObject(const std::string& kind, const std::string& object, const std::string& placeholder,
+                         const std::string& name);
+    // The placeholder's parent with any child of that name removed; null (logged) without one.
+    engine::Node* prepareGiftPlace(const char* function, const std::string& placeholder, const std::string& name);
+    // Gives a placed object the placeholder's position, z order and the name, into parent.
+    void putAtPlaceholder(engine::Node* object, engine::Node* parent, const std::string& placeholder,
+                          const std::string& name);
+    // The current mission's new board gone and the gift button hidden: no mission to show.
+    void dropMission();
 
     float _marginX = 0;
     float _marginY = 0;

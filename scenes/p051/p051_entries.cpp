@@ -168,7 +168,8 @@ void P051::onGameIntoTouchEnded(engine::Node* node, KQTouchEvent*) {
             sk->setCompleteListener(nullptr);
             sk->playAnimation("aniClick", false, 3);
         }
-        sk->runActionDelay(kEntryDelay, [this, sk] { onGameIntoDelayed(sk); });
+        // On the scene: a gift flight may replace the entry within the delay.
+        runActionDelay(kEntryDelay, [this, tag] { onGameIntoDelayed(tag); });
     } else if (tag == kTagPair && !sk && !_leaving) {
         // The pair leads to the dressing room at once, without a sound.
         GameSaveData::getInstance()->setScore(0);
@@ -190,9 +191,8 @@ void P051::onGameIntoTouchEnded(engine::Node* node, KQTouchEvent*) {
     }
 }
 
-void P051::onGameIntoDelayed(engine::Node* node) {
+void P051::onGameIntoDelayed(int tag) {
     GameSaveData::getInstance()->setScore(0);
-    const int tag = node->getTag();
     if (tag == 10) {
         leaveFor(kDressingRoom);
     } else if (_tapOpensMission) {
@@ -281,6 +281,9 @@ void P051::initUILayer() {
         button->setOnWillMoveTo([this](engine::Node* n, KQTouchEvent* e) { return onUIButtonWillMoveTo(n, e); });
         button->setOnTouchEnded([this](engine::Node* n, KQTouchEvent* e) { onUIButtonTouchEnded(n, e); });
     }
+    // The button's own square: the particle node bound into it would stretch the union of its
+    // children over the head icon.
+    _giftButton->setCustomizeTouchRect(engine::Rect(Vec2::ZERO, _giftButton->getContentSize()), true);
     _giftButton->setVisible(false);
     if (_startPage) {
         _uiLayer->setVisible(false);
@@ -357,13 +360,3 @@ void P051::addSmallWindmill() {
     }
     if (wheel) wheel->runAction(engine::RepeatForever::create(engine::RotateBy::create(kWheelTurnSeconds, -360)));
 }
-
-// ---- gifts and missions: their part of the scene fills these ----
-
-void P051::addGiftByGiftLevel() {}
-
-void P051::addOneMission() {}
-
-void P051::checkMissionIsComplete() {}
-
-void P051::popMissionBoard(bool) {}

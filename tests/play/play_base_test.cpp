@@ -820,6 +820,8 @@ TEST_F(BaseTest, FinishGoesOnWithoutItsDialog) {
     TestScene* scene = start(8);
     ASSERT_NE(scene, nullptr);
     FileUtils::getInstance()->addSearchPath(kqtest::fixture("play/base"), true);
+    // In the cool-down after a completed mission (the home scene takes a new one on arrival).
+    UserDefault::getInstance()->setIntegerForKey("missionData", 0);
     kqtest::LogCapture log;
     scene->pGameFinish();
     EXPECT_TRUE(log.contains("no finish dialog"));

@@ -36,8 +36,10 @@
 #include "play/dialog/rh_popup_menu.h"
 #include "play/dialog/rh_toolbar.h"
 #include "scenes/p051/p051.h"
+#include "scenes/p051/pop_mission.h"
 #include "scenes/p051/tool_bar_and_dialog.h"
 #include "support/gestures.h"
+#include "support/scene_probe.h"
 #include "support/scene_harness.h"
 #include "support/test_support.h"
 #include "support/toolkit_support.h"
@@ -65,23 +67,11 @@ void registerStandIns() {
         if (!PLoader::getLoader(n)) new PLoader(n, createStandIn, nullptr);
 }
 
-template <class T>
-T* findIn(Node* node) {
-    if (!node) return nullptr;
-    if (auto* hit = dynamic_cast<T*>(node)) return hit;
-    for (Node* child : node->getChildren())
-        if (T* hit = findIn<T>(child)) return hit;
-    return nullptr;
-}
-P051* home() { return findIn<P051>(kqdesktop::playedScene()); }
+P051* home() { return kqtest::findIn<P051>(kqdesktop::playedScene()); }
 // The loading screen of the change under way, or null.
-Loading* loadingScreen() { return findIn<Loading>(kqdesktop::playedScene()); }
+Loading* loadingScreen() { return kqtest::findIn<Loading>(kqdesktop::playedScene()); }
 
-int sounds(const std::string& key) {
-    int n = 0;
-    for (const SoundLogEntry& e : soundLog()) n += e.key == key;
-    return n;
-}
+int sounds(const std::string& key) { return kqtest::soundCount(key); }
 
 class HomeScene : public ::testing::Test {
 protected:
@@ -411,6 +401,10 @@ TEST_F(HomeScene, InterfaceButtonsTakeOnePressASecond) {
     ASSERT_NE(scene, nullptr);
     Node* gift = harness.node("giftBtnLayer");
     gift->setVisible(true);  // as while a mission exists
+    // The entry the landscape shows under the button would take the presses it refuses.
+    KQBase::convertToKQBase(harness.node("treehole"))->setEnabled(false, true);
+    // The button's own square, which its touch area is.
+    const Vec2 at = gift->convertToWorldSpace(Vec2(gift->getContentSize().width / 2, gift->getContentSize().height / 2));
     struct Row {
         double after;  // seconds since the last accepted press began
         bool accepted;
@@ -418,15 +412,17 @@ TEST_F(HomeScene, InterfaceButtonsTakeOnePressASecond) {
     double acceptedAt = harness.seconds();
     for (const Row& r : rows) {
         harness.advance(std::max(0.0, acceptedAt + r.after - harness.seconds() - SceneHarness::kFrame));
-        Input::touchBegan(kTouch, kqdesktop::touchPoint(gift));
+        Input::touchBegan(kTouch, at);
         harness.step();
         if (r.accepted) acceptedAt = harness.seconds();
         harness.step(8);
         EXPECT_EQ(scene->isPressing(), r.accepted) << r.after;
         EXPECT_EQ(gift->getScale() > 1.01f, r.accepted) << r.after;
-        Input::touchEnded(kTouch, kqdesktop::touchPoint(gift));
+        Input::touchEnded(kTouch, at);
         harness.step(8);
         EXPECT_FALSE(scene->isPressing());
+        // The fresh store's mission: an accepted press opened its dialog, which steps aside.
+        if (PopMission* dialog = scene->getMissionDialog()) dialog->close(0);
     }
 }
 
@@ -855,9 +851,9 @@ TEST_F(ToolBar, ClicksReachTheHostActions) {
     // The information button: the dialog, its labels from the text table.
     bar->onToolbarClick(button(ToolBarAndDialog::kTagInfo), nullptr);
     kqtest::step(40);
-    RHModalDialog* dialog = findIn<RHModalDialog>(Director::getInstance()->getRunningScene());
+    RHModalDialog* dialog = kqtest::findIn<RHModalDialog>(Director::getInstance()->getRunningScene());
     ASSERT_NE(dialog, nullptr);
-    KQLayerJson* layout = findIn<KQLayerJson>(dialog);
+    KQLayerJson* layout = kqtest::findIn<KQLayerJson>(dialog);
     ASSERT_NE(layout, nullptr);
     const Rect shown = layout->getSelfRectInWorld();
     EXPECT_NEAR(shown.getMidX(), 1363 / 2.0f, 1) << "centred in the window";
@@ -886,7 +882,7 @@ TEST_F(ToolBar, ClicksReachTheHostActions) {
     EXPECT_EQ(host->callsFor(KQHostActionFeedbackText).size(), 1u);
     bar->onInfoDialogClick(layout->getSubNode("close"), nullptr);
     kqtest::step(60);
-    EXPECT_EQ(findIn<RHModalDialog>(Director::getInstance()->getRunningScene()), nullptr) << "closed and removed";
+    EXPECT_EQ(kqtest::findIn<RHModalDialog>(Director::getInstance()->getRunningScene()), nullptr) << "closed and removed";
 }
 
 TEST_F(ToolBar, LabelsShrinkToTheirBoxOnly) {
