@@ -70,6 +70,14 @@ bool PBase::init() {
     return true;
 }
 
+engine::Node* PBase::adoptCreated(PBase* scene, void* data, bool refuseFailedSetUp) {
+    scene->setSceneData(data);
+    scene->autorelease();
+    if (scene->init()) return scene;
+    engine::logf(engine::LogLevel::Debug, kTag, "%s: the set-up of scene %d failed", __func__, scene->getGameNumber());
+    return refuseFailedSetUp ? nullptr : scene;
+}
+
 void PBase::onEnter() { KQLayer::onEnter(); }
 
 void PBase::onEnterTransitionDidFinish() {

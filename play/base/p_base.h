@@ -230,6 +230,15 @@ public:
     // without room on a side leaves the label as it is.
     static void fitTextToSize(engine::Node* label, const engine::Size& size);
 
+    // The registry's factory form of scene class T: a new scene holding data, auto-released
+    // and set up. With refuseFailedSetUp a scene whose set-up answers false gives null (with
+    // a log line); without, the scene as far as its set-up came.
+    template <class T>
+    static engine::Node* createScene(void* data, bool refuseFailedSetUp) {
+        return adoptCreated(new T(), data, refuseFailedSetUp);
+    }
+    static engine::Node* adoptCreated(PBase* scene, void* data, bool refuseFailedSetUp);
+
     // ---- what the scenes read ----
     const engine::Size& getWinSize() const { return _winSize; }
     const engine::Size& getVisibleSize() const { return _visibleSize; }

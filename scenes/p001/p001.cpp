@@ -54,11 +54,7 @@ P001::P001() = default;
 P001::~P001() = default;
 
 Node* P001::createSceneNode(void* data) {
-    auto* scene = new P001();
-    scene->setSceneData(data);
-    scene->autorelease();
-    if (!scene->init()) return nullptr;
-    return scene;
+    return createScene<P001>(data, true);
 }
 
 void P001::asyncLoadSceneResource() {

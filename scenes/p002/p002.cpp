@@ -52,14 +52,7 @@ constexpr int kNoseTrack = 3;
 // ---- registration ----
 
 Node* P002::createSceneNode(void* data) {
-    auto* scene = new P002();
-    scene->setSceneData(data);
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return createScene<P002>(data, true);
 }
 
 void P002::asyncLoadSceneResource() { KQLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, nullptr); }

@@ -63,11 +63,7 @@ Vec2 worldPosition(Node* node) { return node->getParent()->convertToWorldSpace(n
 // ---- registration ----
 
 Node* P004_02::createSceneNode(void* data) {
-    auto* scene = new P004_02();
-    scene->setSceneData(data);
-    scene->autorelease();
-    scene->init();
-    return scene;
+    return createScene<P004_02>(data, false);
 }
 
 void P004_02::asyncLoadSceneResource() { KQLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, {}); }

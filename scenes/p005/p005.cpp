@@ -69,14 +69,7 @@ P005::~P005() {
 // ---- registration ----
 
 Node* P005::createSceneNode(void* data) {
-    auto* scene = new P005();
-    scene->setSceneData(data);
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return createScene<P005>(data, true);
 }
 
 void P005::asyncLoadSceneResource() { KQLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, nullptr); }

@@ -43,11 +43,7 @@ float distance(Node* a, Node* b) {
 // ---- registration ----
 
 Node* P006::createSceneNode(void* data) {
-    auto* scene = new P006();
-    scene->setSceneData(data);
-    scene->autorelease();
-    scene->init();
-    return scene;
+    return createScene<P006>(data, false);
 }
 
 void P006::asyncLoadSceneResource() { KQLayerJsonPreload::getInstance()->asyncPreload(kLayout, nullptr, nullptr); }

@@ -49,15 +49,7 @@ void missing(const char* name) { engine::logf(engine::LogLevel::Debug, kTag, "P0
 // ---- registry ----
 
 engine::Node* P007::createSceneNode(void* data) {
-    auto* scene = new (std::nothrow) P007();
-    if (!scene) return nullptr;
-    scene->setSceneData(data);
-    scene->autorelease();
-    if (!scene->init()) {
-        engine::logf(engine::LogLevel::Debug, kTag, "%s: the scene base's set-up failed", __func__);
-        return nullptr;
-    }
-    return scene;
+    return createScene<P007>(data, true);
 }
 
 void P007::asyncLoadSceneResource() { KQLayerJsonPreload::getInstance()->asyncPreload(kLayout, nullptr, nullptr); }

@@ -46,14 +46,7 @@ float P008::randomUnit() { return static_cast<float>(static_cast<double>(lrand48
 // ---- registration ----
 
 Node* P008::createSceneNode(void* data) {
-    auto* scene = new P008();
-    scene->setSceneData(data);
-    if (!scene->init()) {
-        delete scene;
-        return nullptr;
-    }
-    scene->autorelease();
-    return scene;
+    return createScene<P008>(data, true);
 }
 
 void P008::asyncLoadSceneResource() { KQLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, nullptr); }

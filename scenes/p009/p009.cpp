@@ -50,15 +50,7 @@ void missing(const char* name) { engine::logf(engine::LogLevel::Debug, kTag, "P0
 // ---- registry ----
 
 engine::Node* P009::createSceneNode(void* data) {
-    auto* scene = new (std::nothrow) P009();
-    if (!scene) return nullptr;
-    scene->setSceneData(data);
-    scene->autorelease();
-    if (!scene->init()) {
-        engine::logf(engine::LogLevel::Debug, kTag, "%s: the scene base's set-up failed", __func__);
-        return nullptr;
-    }
-    return scene;
+    return createScene<P009>(data, true);
 }
 
 void P009::asyncLoadSceneResource() { KQLayerJsonPreload::getInstance()->asyncPreload(kLayout, nullptr, nullptr); }

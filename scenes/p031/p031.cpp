@@ -58,11 +58,7 @@ P031::~P031() {
 }
 
 Node* P031::createSceneNode(void* data) {
-    auto* scene = new P031();
-    scene->setSceneData(data);
-    scene->autorelease();
-    if (!scene->init()) return nullptr;
-    return scene;
+    return createScene<P031>(data, true);
 }
 
 void P031::asyncLoadSceneResource() { KQLayerJsonPreload::getInstance()->asyncPreload(kLayoutFile, nullptr, nullptr); }

@@ -40,11 +40,7 @@ engine::Action* springBy(const Vec2& delta) {
 // ---- registration and construction ----
 
 engine::Node* P051::createSceneNode(void* data) {
-    auto* scene = new P051();
-    scene->setSceneData(data);
-    scene->autorelease();
-    scene->init();
-    return scene;
+    return createScene<P051>(data, false);
 }
 
 engine::Node* P051::createForSplash() { return createSceneNode(nullptr); }
