@@ -23,6 +23,7 @@
 #include "play/utils/interaction.h"
 #include "play/utils/tip_arrow_sprite.h"
 #include "scenes/p003_01/p003_01.h"
+#include "support/gl_support.h"
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
 #include "support/test_support.h"
@@ -250,6 +251,11 @@ TEST_F(WindmillWorkshop, PlaysFromTheEntryToTheStickAndPinStage) {
         EXPECT_TRUE(scene->getDownSkin(j)->isVisible());
         ASSERT_NE(scene->getDrawLayer(j), nullptr);
     }
+    // The corners show the chosen colour (the screen is drawn at half the design size).
+    h->step(2);
+    const Vec2 paper = (scene->getCentre() + Vec2(180, -150)) * 0.5f;
+    const engine::Color4B shown = kqtest::readScreen().at(static_cast<int>(paper.x), static_cast<int>(paper.y));
+    EXPECT_TRUE(kqtest::near(shown, engine::Color4B(130, 205, 136, 255), 12)) << kqtest::describe(shown) << " (green paper)";
 
     // Scissors in seeded order; the first cut released at 54 % and finished by a second touch.
     std::vector<int> order;
