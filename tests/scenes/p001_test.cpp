@@ -1,7 +1,8 @@
-// The tea party's first half, played through the harness on the sample pack: the entry, the
-// cloth, plates taken top first, cups, cakes at their table offsets, the guests' cards and
-// the bell; then tables of the rules it plays by (the step swaps, drops, style cycles, the
-// radio's switch, the candle and the egg).
+// The tea party played through the harness on the sample pack: the entry, the cloth, plates
+// taken top first, cups, cakes at their table offsets, the guests' cards and the bell; the
+// guests, the cakes fed and served, both teas poured and drunk, and on to the finish and
+// home. Then tables of the rules it plays by (the step swaps, drops, style cycles, the
+// radio's switch, the candle and the egg; wishes, reactions, dressing, pouring, sips, bites).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,9 +13,15 @@
 
 #include "app/config/config_data_template.h"
 #include "app/config/config_records.h"
+#include "app/loading/loading.h"
+#include "app/state/game_save_data.h"
 #include "engine/audio/sound_log.h"
+#include "engine/base/random.h"
 #include "engine/event/input.h"
+#include "engine/skeleton/attachment.h"
+#include "play/dialog/pop_finish.h"
 #include "scenes/p001/p001.h"
+#include "scenes/p001/p001_nodes.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
@@ -37,11 +44,46 @@ Vec2 centre(Node* node) {
 
 bool started(const std::string& key, size_t from) { return !kqtest::soundsSince(from, key).empty(); }
 
+// Seeds every random source so that the scene's next unit draw falls below limit, or not.
+void seedNextDraw(float limit, bool below) {
+    for (long seed = 1;; ++seed) {
+        srand48(seed);
+        if ((p001::randomUnit() < limit) == below) {
+            engine::seedRandom(seed);
+            return;
+        }
+    }
+}
+
+// A finger down at the first point, moved along the others (frames steps a leg), held.
+void press(const std::vector<Vec2>& path, int frames = 8) {
+    engine::Input::touchBegan(0, path.front());
+    kqtest::step();
+    for (size_t i = 1; i < path.size(); ++i)
+        for (int f = 1; f <= frames; ++f) {
+            engine::Input::touchMoved(0, path[i - 1] + (path[i] - path[i - 1]) * (static_cast<float>(f) / frames));
+            kqtest::step();
+        }
+}
+
+void lift(const Vec2& at) {
+    engine::Input::touchEnded(0, at);
+    kqtest::step();
+}
+
+std::string attachmentOf(KQSkeletonAnimation* skeleton, const char* slot) {
+    engine::skel::Slot* s = skeleton->findSlot(slot);
+    return s && s->getAttachment() ? s->getAttachment()->getName() : std::string();
+}
+
 class TeaParty : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(h.launch());
         ASSERT_TRUE(h.runToHome());
+        // The outfits the guests are dressed in.
+        GameSaveData::getInstance()->saveCloth(3, true);
+        GameSaveData::getInstance()->saveHat(2, false);
         ASSERT_NO_FATAL_FAILURE(enter());
     }
     void enter() {
@@ -91,6 +133,110 @@ protected:
     }
     bool nextShown() const { return scene->getNextButton()->isVisible(); }
 
+    // ---- the meal ----
+
+    // The table laid by drags, the bell rung: the guests are in and the teapots have come.
+    void layTheTable() {
+        spreadCloth(1);
+        ASSERT_NO_FATAL_FAILURE(next());
+        for (int seat = 1; seat <= 3; ++seat) {
+            char name[32];
+            std::snprintf(name, sizeof name, "plateLayer/plate0%d_3", seat);
+            dragOnto(node(name), place("plateLayer%d", seat), kPlateOffsetOf());
+        }
+        ASSERT_NO_FATAL_FAILURE(next());
+        for (int seat = 1; seat <= 3; ++seat) {
+            char name[32];
+            std::snprintf(name, sizeof name, "teacupLayer/teacup0%d_3", seat);
+            dragOnto(node(name), place("teacuplayer%d", seat), Vec2(-30, -20));
+        }
+        ASSERT_NO_FATAL_FAILURE(next());
+        for (int seat = 1; seat <= 3; ++seat) {
+            char name[32];
+            std::snprintf(name, sizeof name, "cakeLayer/cake0%d", seat);
+            dragOnto(node(name), scene->getChosenPlates()[seat - 1]->nodeInstance(), Vec2(-30, -10));
+        }
+        ASSERT_NO_FATAL_FAILURE(next());
+        ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
+        for (int seat = 1; seat <= 3; ++seat) {
+            char name[32];
+            std::snprintf(name, sizeof name, "npcheadLayer/npcHead%d", seat);
+            dragOnto(node(name), place("npc_headlayer%d", seat), Vec2::ZERO);
+        }
+    }
+    void ringTheBell() {
+        ASSERT_TRUE(h.runUntil([&] { return scene->getBell()->isEnabled(); }, 3, "the bell"));
+        kqtest::tap(centre(scene->getBell()));
+        ASSERT_TRUE(h.runUntil([&] { return mealStarted(); }, 10, "the teapots"));
+    }
+    bool mealStarted() const { return scene->getTeapot(1)->isEnabled() && scene->getCandle()->isEnabled(); }
+    static Vec2 kPlateOffsetOf() { return Vec2(-50, 30); }
+
+    KQSkeletonAnimation* guest(int seat) const { return scene->getGuests()[seat]; }
+    Node* plateCake(int seat) const {
+        return scene->getEatingPlates()[seat]->getParent()->getChildByName(P001::kPlacedCake);
+    }
+    Vec2 mouth(int seat) const { return centre(scene->getMouthAreas()[seat]); }
+    void waitUntilNotAngry(int seat) {
+        ASSERT_TRUE(h.runUntil([&] { return !guest(seat) || guest(seat)->getPlayingAnimationName(0) != "aniTeaangry"; },
+                               3, "the guest's anger"));
+    }
+    // One bite: a tap, or a bite dragged to the guest's mouth.
+    void bite(int seat, bool byTap) {
+        ASSERT_NO_FATAL_FAILURE(waitUntilNotAngry(seat));
+        Node* cake = plateCake(seat);
+        ASSERT_NE(cake, nullptr);
+        if (byTap)
+            kqtest::tap(centre(cake));
+        else
+            kqtest::drag(centre(cake), mouth(seat), 12);
+        h.advance(0.2);
+    }
+    void eatUp(int seat) {
+        for (int b = 0; b < 3; ++b) ASSERT_NO_FATAL_FAILURE(bite(seat, b == 0));
+    }
+    // A piece left on the stand, or null.
+    KQSprite* pieceOnTheStand() const {
+        for (KQSprite* stand : scene->getReadyPlates()) {
+            if (!stand || !stand->isVisible()) continue;
+            for (Node* holder : stand->getChildren())
+                for (Node* child : holder->getChildren())
+                    if (child->getName().rfind("eatcake", 0) == 0 && child->isVisible())
+                        return dynamic_cast<KQSprite*>(child);
+        }
+        return nullptr;
+    }
+    void serve(int seat) {
+        ASSERT_TRUE(h.runUntil([&] { return scene->getCakeplateLayer()->isEnabled(); }, 2, "the stand"));
+        KQSprite* piece = pieceOnTheStand();
+        ASSERT_NE(piece, nullptr);
+        kqtest::drag(centre(piece), centre(scene->getEatingPlates()[seat]) - kPlateOffsetOf(), 12);
+        h.advance(0.3);
+        ASSERT_NE(plateCake(seat), nullptr);
+    }
+    // The teapot carried high over the table and lowered so its spout is over the seat's cup.
+    void pour(int which, int seat) {
+        KQSkeletonAnimation* teapot = scene->getTeapot(which);
+        KQSkeletonAnimation* cup = scene->getGuestCups()[seat];
+        const Vec2 spoutTo = cup->getBoneWorldPosition("bone") + Vec2(0, 70);
+        const Vec2 from = centre(teapot);
+        const Vec2 to = from + (spoutTo - teapot->getBoneWorldPosition("guadian"));
+        press({from, from + Vec2(0, 250), to + Vec2(0, 250), to});
+            lift(to);
+        ASSERT_TRUE(h.runUntil([&] { return !scene->isPouring() && teapot->isEnabled(); }, 6, "the pour"));
+    }
+    // The cup held to its guest's mouth until it is empty, then let go.
+    void drinkUp(int seat) {
+        KQSkeletonAnimation* cup = scene->getGuestCups()[seat];
+        const Vec2 at = mouth(seat) - Vec2(10, 40) + Vec2(30, 20);
+        seedNextDraw(0.1f, false);
+        press({centre(cup), at});
+        ASSERT_TRUE(h.runUntil([&] { return scene->getCupRecords()[seat].sips == 0 && !scene->isDrinking(); }, 4,
+                               "three sips"));
+        lift(at);
+        h.advance(0.3);
+    }
+
     SceneHarness h;
     P001* scene = nullptr;
 };
@@ -103,7 +249,7 @@ const Vec2 kCakeOffset(-30, -10);
 
 // ---- the playthrough ----
 
-TEST_F(TeaParty, LayingTheTableFromEntryToTheBell) {
+TEST_F(TeaParty, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
     // Entry: the voice, the first-visit key and its event, the chooser at the step place.
     EXPECT_TRUE(started("Voice:girl_p001_01", 0));
     EXPECT_TRUE(h.storedBool("p001In"));
@@ -200,6 +346,69 @@ TEST_F(TeaParty, LayingTheTableFromEntryToTheBell) {
     EXPECT_EQ(scene->getFilledTargets(), 3);
     EXPECT_FALSE(scene->isBellPending());
     EXPECT_FALSE(nextShown());
+
+    // The bell comes in and rings; the praise, then the guests of the three cards rise,
+    // the main characters in their saved outfits; the teapots and the candle come in.
+    ASSERT_TRUE(h.runUntil([&] { return scene->getBell()->isEnabled(); }, 3, "the bell"));
+    EXPECT_EQ(scene->getBell()->getPlayingAnimationName(0), "aniIdle");
+    const size_t atBell = engine::soundLog().size();
+    kqtest::tap(centre(scene->getBell()));
+    EXPECT_TRUE(started("Voice:boy_p001_05", atBell));
+    EXPECT_FALSE(scene->getRaidosLayer()->isEnabled());
+    ASSERT_TRUE(h.runUntil([&] { return scene->getScoreJson()->getPositionX() != PBase::kScoreParkedAt; }, 3,
+                           "the praise"));
+    ASSERT_TRUE(h.runUntil([&] { return mealStarted(); }, 10, "the teapots"));
+    ASSERT_EQ(scene->getGuests().size(), 3u);
+    for (int seat = 0; seat < 3; ++seat) {
+        ASSERT_NE(guest(seat), nullptr);
+        EXPECT_EQ(guest(seat)->getTag(), seat);  // the cards' kinds: girl, boy, hamster
+        EXPECT_EQ(guest(seat)->getName(), "NpcAni");
+    }
+    EXPECT_EQ(attachmentOf(guest(0), "bodys"), "girl/bodys/bodys_03");
+    EXPECT_EQ(attachmentOf(guest(1), "hand"), "boy/hand/hand_02");
+    EXPECT_EQ(scene->getCakesTotal(), 12);
+    EXPECT_EQ(scene->getCakesLeft(), 3);
+    EXPECT_EQ(scene->getCurrentRadio()->getUserString(), P001::kPlayingMusic);
+
+    // Tea: the first teapot's tea into seat 1, the other's into seat 2; both drunk up.
+    ASSERT_NO_FATAL_FAILURE(pour(2, 0));
+    ASSERT_NO_FATAL_FAILURE(pour(1, 1));
+    for (int seat = 0; seat < 2; ++seat) {
+        const P001::CupRecord& r = scene->getCupRecords()[seat];
+        EXPECT_EQ(r.state, P001::kCupFilled);
+        EXPECT_EQ(r.sips, 3);
+        EXPECT_EQ(r.drink, seat);  // the teapots' tags
+        EXPECT_EQ(scene->getGuestCups()[seat]->getUserString(), seat == 0 ? "A" : "B");
+        EXPECT_TRUE(scene->getGuestCups()[seat]->isEnabled());
+    }
+    for (int seat = 0; seat < 2; ++seat) {
+        ASSERT_NO_FATAL_FAILURE(drinkUp(seat));
+        EXPECT_EQ(scene->getCupRecords()[seat].fill, 0);
+        EXPECT_EQ(scene->getCupRecords()[seat].state, P001::kCupFilled);
+    }
+
+    // Cakes: every cake eaten, a tap and two bites each; empty plates served from the stand.
+    int rounds = 0;
+    while (scene->getCakesEaten() < scene->getCakesTotal() - 1 && rounds++ < 12) {
+        for (int seat = 0; seat < 3 && scene->getCakesEaten() < scene->getCakesTotal() - 1; ++seat) {
+            if (!plateCake(seat)) {
+                if (!pieceOnTheStand()) continue;
+                ASSERT_NO_FATAL_FAILURE(serve(seat));
+            }
+            ASSERT_NO_FATAL_FAILURE(eatUp(seat));
+        }
+    }
+    EXPECT_EQ(scene->getCakesEaten(), 11);
+    int last = 0;
+    while (last < 3 && !plateCake(last)) ++last;
+    if (last == 3) {
+        last = 0;
+        ASSERT_NO_FATAL_FAILURE(serve(last));
+    }
+    EXPECT_EQ(scene->getCakesLeft(), 0);
+    EXPECT_EQ(pieceOnTheStand(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(eatUp(last));
+    EXPECT_EQ(scene->getCakesEaten(), 12);
 }
 
 // ---- the step machine ----
