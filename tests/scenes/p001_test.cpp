@@ -18,6 +18,7 @@
 #include "engine/event/input.h"
 #include "engine/io/file_utils.h"
 #include "scenes/p001/p001.h"
+#include "scenes/p001_fixture.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
@@ -31,79 +32,9 @@ using engine::Node;
 using engine::Vec2;
 using kqtest::SceneHarness;
 
+using namespace p001test;
+
 namespace {
-
-Vec2 centre(Node* node) {
-    const engine::Rect r = KQBase::convertToKQBase(node)->getContentRectInWorld();
-    return Vec2(r.getMidX(), r.getMidY());
-}
-
-bool started(const std::string& key, size_t from) { return !kqtest::soundsSince(from, key).empty(); }
-
-class TeaParty : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(h.launch());
-        ASSERT_TRUE(h.runToHome());
-        if (const char* pack = frontPack()) {
-            std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
-            paths.insert(paths.begin(), std::string(KQ_FIXTURES) + "/scenes/" + pack + "/");
-            engine::FileUtils::getInstance()->setSearchPaths(paths);
-        }
-        ASSERT_NO_FATAL_FAILURE(enter());
-    }
-    // A fixture folder put before the sample pack; null: the pack alone.
-    virtual const char* frontPack() const { return nullptr; }
-    void enter() {
-        ASSERT_TRUE(h.enterScene(P001::kGameNumber));
-        scene = kqtest::playedSceneLayer<P001>();
-        ASSERT_NE(scene, nullptr);
-        // The cloth chooser slides in and is enabled on arrival.
-        ASSERT_TRUE(h.runUntil([this] { return layerReady(P001::kCloth); }, 3, "the cloth chooser"));
-    }
-    bool layerReady(int step) const {
-        KQLayer* layer = scene->getStepLayer(step);
-        return layer->isEnabled() && layer->getNumberOfRunningActions() == 0;
-    }
-    Node* node(const std::string& path) { return h.node(path); }
-    // A drag of a thing whose centre lands on the place's centre (the step's finger offset
-    // taken off).
-    void dragOnto(Node* thing, Node* place, const Vec2& offset) {
-        kqtest::drag(centre(thing), centre(place) - offset, 12);
-        h.advance(0.5);
-    }
-    // The next press: the praise, then the swap into the next step's layer.
-    void next() {
-        const int from = scene->getStep();
-        kqtest::tap(centre(scene->getNextButton()));
-        ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == from + 1 && layerReady(from + 1); }, 8, "the next step"));
-    }
-    void spreadCloth(int n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "tableclothBoard/tablecloth%02d", n);
-        kqtest::drag(centre(node(name)), centre(node("circle_table")), 12);
-        h.advance(1.5);
-    }
-    Node* place(const char* format, int seat) {
-        char name[32];
-        std::snprintf(name, sizeof name, format, seat);
-        return node(name);
-    }
-    // The step machine driven straight to the guests' places, as the scene base's next
-    // button would once each step is done.
-    void skipToPlaces() {
-        while (scene->getStep() < P001::kPlaces) {
-            const int from = scene->getStep();
-            scene->onNextButtonClick();
-            ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == from + 1 && layerReady(from + 1); }, 8, "the next step"));
-        }
-        ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
-    }
-    bool nextShown() const { return scene->getNextButton()->isVisible(); }
-
-    SceneHarness h;
-    P001* scene = nullptr;
-};
 
 // A layout whose numbered families have gaps: cloths 01, 02, 04; chair layers 1, 3;
 // radios 1, 3; tissue boxes 01, 03.
@@ -111,10 +42,6 @@ class TeaPartyGaps : public TeaParty {
 protected:
     const char* frontPack() const override { return "p001_gaps"; }
 };
-
-const Vec2 kPlateOffset(-50, 30);
-const Vec2 kCupOffset(-30, -20);
-const Vec2 kCakeOffset(-30, -10);
 
 }  // namespace
 

@@ -23,9 +23,16 @@ Layout (1363 x 768), in draw order:
   "music") and their frames "raidoK%d"; "tissuebox" (off screen) with "tissuebox01" to
   "tissuebox06" (child "tissue"), their frames "tissuebox0%dshadow" and floor shadows
   "shadow%d";
-- "candle", "teapot1", "teapot2", "bell" (off screen right, it rings in at "bellNode"), "bubbles", "cakeplateLayer" (off screen, the
-  serving stand), "readyPlate1" to "readyPlate8" (hidden) and "dishesplateLayer".
+- "candle", "teapot1", "teapot2", "bell" (off screen right, it rings in at "bellNode"), "cakeplateLayer" (off screen, the
+  serving stand), "readyPlate1" to "readyPlate8" (hidden);
+- the clearing: "dishesplateLayer" (the dish tub, off screen right until it comes to
+  "dishesplateLayer_note") holding the picture "dishesplate", the drop area "dishArea", the
+  places "dishNode1" to "dishNode6" and the soap skeleton "bubbles" ("aniIdle01",
+  "aniIdle02"). Stains on the table are "stainsdesk01"/"stainsdesk02" (by the teapot that
+  filled the cup), a dirty tissue "stains01"/"stains02"; a thing lands in the tub with
+  "particles/waterdrop.plist".
 """
+from assets import _particle as particle
 from assets import _shapes as shapes
 from assets._layout import Layout
 from assets._skeleton import Skeleton
@@ -145,12 +152,11 @@ def layout():
     lay.skeleton(root, "teapot2", SKELETONS + "teapot", pos=(1250, 300))
     lay.skeleton(root, "bell", SKELETONS + "bell", pos=(1500, 660))
     lay.node(root, "bellNode", pos=(1260, 660))
-    lay.skeleton(root, "bubbles", SKELETONS + "bubbles", pos=(TABLE[0], 600), visible=False)
     stand = lay.layer(root, "cakeplateLayer", pos=(-400, 360), size=(240, 300))
     for n in range(1, 9):
         lay.sprite(stand, "readyPlate%d" % n, img("plate01"), pos=(60 + 60 * ((n - 1) % 3), 40 + 90 * ((n - 1) // 3)),
                    visible=False)
-    lay.layer(root, "dishesplateLayer", pos=(1500, 40), size=(240, 200))
+    clearing(lay, root)
     return lay.tree()
 
 
@@ -174,6 +180,9 @@ def skeleton(kind):
     bob = {"body": {"translate": [(0, 0, 0), (0.3, 0, 6), (0.6, 0, 0)]}}
     sk.animation("aniAction", 0.6, bones=bob)
     sk.animation("aniIdle", 1.0, bones=bob)
+    if kind == "bubbles":
+        sk.animation("aniIdle01", 1.0, bones={"body": {"scale": [(0, 1, 1), (0.5, 1.1, 1.1), (1.0, 1, 1)]}})
+        sk.animation("aniIdle02", 0.8, bones=bob)
     if kind == "candle":
         sk.animation("aniOpen", 0.4, bones={"body": {"scale": [(0, 1, 0.8), (0.4, 1, 1)]}})
         sk.animation("aniClose", 0.4, bones={"body": {"scale": [(0, 1, 1), (0.4, 1, 0.8)]}})
@@ -214,4 +223,31 @@ def generate(pack):
     pack.png(img("tissue"), 40, 30, shapes.box(40, 30, (255, 255, 255)))
     for kind in SKELETON_NAMES:
         skeleton(kind).write(pack, SKELETONS + kind)
+    clearing_pictures(pack)
     pack.json(LAYOUT, layout())
+
+
+# ---- the clearing ----
+
+TUB = (240, 200)
+TUB_AT = (60, 240)  # where the tub stands while the table is cleared
+DISH_PLACES = [(50, 70), (120, 70), (190, 70), (50, 130), (120, 130), (190, 130)]
+TEAS = [(200, 140, 60), (120, 70, 40)]  # the teapot tagged 0, then 1
+
+
+def clearing(lay, root):
+    lay.node(root, "dishesplateLayer_note", pos=TUB_AT)
+    tub = lay.layer(root, "dishesplateLayer", pos=(1500, TUB_AT[1]), size=TUB)
+    lay.sprite(tub, "dishesplate", img("dishesplate"), pos=(TUB[0] / 2, TUB[1] / 2))
+    lay.layer(tub, "dishArea", size=TUB)
+    for n, at in enumerate(DISH_PLACES, 1):
+        lay.node(tub, "dishNode%d" % n, pos=at)
+    lay.skeleton(tub, "bubbles", SKELETONS + "bubbles", pos=(TUB[0] / 2, TUB[1] - 20))
+
+
+def clearing_pictures(pack):
+    pack.png(img("dishesplate"), *TUB, shapes.box(*TUB, (150, 190, 220), border=(80, 110, 140), width=8))
+    for n, colour in enumerate(TEAS, 1):
+        pack.png(img("stainsdesk0%d" % n), 110, 60, shapes.disc(110, 60, colour + (200,)))
+        pack.png(img("stains0%d" % n), 40, 30, shapes.box(40, 30, colour))
+    pack.plist("particles/waterdrop.plist", particle.burst("spark.png", (0.5, 0.8, 1.0, 1.0), duration=0.3))
