@@ -288,13 +288,7 @@ TEST_F(TeaPartyClear, TheFullTubLeavesOnceAndTheFinishGivesTheExperience) {
         {"without the egg", Table(), false, 75},
         {"with the egg", Table{5, {4, 1, 2}, {4, 1, 2}, 3}, true, 80},
     };
-    bool first = true;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (!first) {
-            ASSERT_NO_FATAL_FAILURE(enter());
-        }
-        first = false;
+    eachOnItsOwnVisit(cases, [&](const Case& c) {
         // No level up in between: what is won shows whole.
         engine::UserDefault::getInstance()->setIntegerForKey("npcExp", 0);
         ASSERT_NO_FATAL_FAILURE(toTheMeal(c.table));
@@ -319,7 +313,7 @@ TEST_F(TeaPartyClear, TheFullTubLeavesOnceAndTheFinishGivesTheExperience) {
         PopFinish* dialog = finishDialog();
         EXPECT_EQ(dialog->getNewExp() - dialog->getStoredExp(), c.experience);
         EXPECT_EQ(kqtest::countIn<PopFinish>(kqdesktop::playedScene()), 1);
-    }
+    });
 }
 
 // ---- what the layout holds ----

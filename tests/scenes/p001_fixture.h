@@ -93,6 +93,20 @@ protected:
         ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
     }
     bool nextShown() const { return scene->getNextButton()->isVisible(); }
+    // Each case on a visit of its own: the scene is entered again before every case but
+    // the first.
+    template <class Case, class Play>
+    void eachOnItsOwnVisit(const std::vector<Case>& cases, Play play) {
+        bool first = true;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            if (!first) {
+                ASSERT_NO_FATAL_FAILURE(enter());
+            }
+            first = false;
+            play(c);
+        }
+    }
     // The next step, as the next button's press and the praise's end make it.
     void stepOn() {
         const int from = scene->getStep();

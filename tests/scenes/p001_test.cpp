@@ -429,13 +429,7 @@ TEST_F(TeaParty, TheEggFlagsFollowTheClothPlatesAndChairsInPlace) {
         {"plate 4 replaced, chair past 4", {5}, {{4, 1}, {1, 1}, {2, 2}, {3, 3}}, 4, true, false, false},
         {"chairs round to 4 again", {1}, {{2, 1}, {3, 2}, {4, 3}}, 8, false, true, true},
     };
-    bool first = true;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (!first) {
-            ASSERT_NO_FATAL_FAILURE(enter());
-        }
-        first = false;
+    eachOnItsOwnVisit(cases, [&](const Case& c) {
         for (int cloth : c.cloths) spreadCloth(cloth);
         ASSERT_NO_FATAL_FAILURE(next());
         for (const Drop& d : c.plates) {
@@ -457,7 +451,7 @@ TEST_F(TeaParty, TheEggFlagsFollowTheClothPlatesAndChairsInPlace) {
         EXPECT_EQ(guests, 1);
         EXPECT_FALSE(scene->isEggFound());
         EXPECT_FALSE(h.storedBool("p001Egg"));
-    }
+    });
 }
 
 // ---- chairs, radio, tissue box and candle ----
