@@ -168,6 +168,8 @@ public:
     bool onEatingCakeTouchAble(engine::Node* node, KQTouchEvent* event);
     bool onEatingCakeMove(engine::Node* node, KQTouchEvent* event);
     void onEatingCakeEnd(engine::Node* node, KQTouchEvent* event);
+    // The seat whose plate holds the cake, or -1.
+    int seatOfCake(engine::Node* cake) const;
 
     // ---- pouring and drinking tea (p001_tea.cpp) ----
     void _registerToPourTeaEvent(KQBase* teapot);
@@ -175,6 +177,8 @@ public:
     bool onTeaPotMove(engine::Node* node, KQTouchEvent* event);
     void onTeaPotEnd(engine::Node* node, KQTouchEvent* event);
     void onTeaPotComplete(int track, int loopCount, KQSkeletonAnimation* image);
+    // The teapot at home again: its shadow and z order back, its image gone.
+    void putTeapotBack(KQSkeletonAnimation* teapot);
     // The seat of the cup under the teapot's spout, or -1.
     int IsOnSomeCup(KQSkeletonAnimation* teapot);
     bool onTeaCupTouchAble(engine::Node* node, KQTouchEvent* event);
