@@ -14,6 +14,7 @@
 #include "play/utils/game_utils.h"
 #include "play/utils/interaction.h"
 #include "scenes/p001/p001.h"
+#include "scenes/p001/p001_nodes.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -22,6 +23,11 @@
 
 using engine::Node;
 using engine::Vec2;
+using p001::dropFollower;
+using p001::fingerIn;
+using p001::followerOf;
+using p001::makeFollower;
+using p001::mixIn;
 
 namespace {
 
@@ -60,14 +66,8 @@ constexpr float kFinishDelay = 1.5f;
 constexpr int kExpWithEgg = 80;
 constexpr int kExp = 75;
 
-KQBase* mixIn(Node* node) { return KQBase::convertToKQBase(node); }
-
 Vec2 worldOf(Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
-Vec2 touchIn(Node* node, KQTouchEvent* event) {
-    return node->getParent()->convertToNodeSpace(event->touch->getLocation());
 }
 
 // The sprite shows file, and its copies take it too.
@@ -76,18 +76,10 @@ void setPicture(KQSprite* sprite, const std::string& file) {
     sprite->setSpriteFileName(file);
 }
 
-// A drag image, or a dirty tissue over one: it stops following and goes.
-void dropImage(Node* image) {
-    if (!image) return;
-    if (KQBase* follower = mixIn(image)) follower->followNode(nullptr, Vec2::ZERO, false, false);
-    image->removeFromParent();
-}
-
-// A copy without touch callbacks in the layout that follows node.
-KQBase* followingCopy(KQBase* source, Node* layout, Node* followed, int z) {
-    KQBase* copy = source->cloneToNode(layout, z, false, true);
-    copy->followNode(followed, Vec2::ZERO, true, true);
-    return copy;
+// The tissue's image, with the dirty tissue over it, goes; the tissue is shown.
+void dropTissueImages(KQBase* tissue) {
+    dropFollower(mixIn(followerOf(tissue)));
+    dropFollower(tissue);
 }
 
 }  // namespace
@@ -131,17 +123,13 @@ bool P001::onTrayPaperTouchAble(Node* node, KQTouchEvent* event) {
     if (!tissue || !event->touch) return false;
     Common::sound.play("P001:046");
     if (currentTissueBox) Interaction::stopTip(currentTissueBox);
-    engine::Action* under = engine::MoveTo::create(kTissueSeconds, touchIn(node, event));
+    engine::Action* under = engine::MoveTo::create(kTissueSeconds, fingerIn(node, event->touch));
     under->setTag(kTagHint);
     node->runAction(under);
     if (!tissue->getUserRef()) {
-        KQBase* image = followingCopy(tissue, getSceneJson(), node, kZDragImage);
-        Node* imageNode = image->nodeInstance();
-        tissue->setUserRef(imageNode);
-        imageNode->setVisible(true);
-        imageNode->setOpacity(0);
-        imageNode->runAction(engine::FadeIn::create(kTissueSeconds));
-        node->setVisible(false);
+        Node* image = makeFollower(tissue, getSceneJson(), kZDragImage)->nodeInstance();
+        image->setOpacity(0);
+        image->runAction(engine::FadeIn::create(kTissueSeconds));
     }
     return true;
 }
@@ -150,7 +138,7 @@ bool P001::onTrayPaperMove(Node* node, KQTouchEvent* event) {
     KQBase* tissue = mixIn(node);
     if (!tissue || !event->touch) return false;
     node->stopActionByTag(kTagHint);
-    node->setPosition(touchIn(node, event));
+    node->setPosition(fingerIn(node, event->touch));
     const bool rub = event->deltaInWorld.length() > kRubDistance;
     const int i = IsInTeaCrudArea(tissue->getContentRectInWorld());
     if (i < 0) return false;
@@ -158,10 +146,12 @@ bool P001::onTrayPaperMove(Node* node, KQTouchEvent* event) {
     CupRecord* record = cupRecordOf(cup);
     if (!record || record->state != kCupTipped) return false;
     KQSprite* stain = stains[i].sprite;
-    auto* image = static_cast<Node*>(tissue->getUserRef());
+    Node* image = followerOf(tissue);
     KQBase* imageBase = mixIn(image);
     if (imageBase && !imageBase->getUserRef() && record->rubs > kDirtyAt) {
-        KQBase* overlay = followingCopy(imageBase, getSceneJson(), image, kZDragImage);
+        // Over the clean image, which stays shown until the tissue turns dirty.
+        KQBase* overlay = imageBase->cloneToNode(getSceneJson(), kZDragImage, false, true);
+        overlay->followNode(image, Vec2::ZERO, true, true);
         Node* overlayNode = overlay->nodeInstance();
         if (auto* picture = dynamic_cast<KQSprite*>(overlayNode))
             setPicture(picture, numbered("game/p001_teaparty/p001_teaparty/stains0%d.png", record->drink + 1));
@@ -177,8 +167,7 @@ bool P001::onTrayPaperMove(Node* node, KQTouchEvent* event) {
     }
     if (record->rubs == kDirtyAt && imageBase) {
         image->runAction(engine::FadeOut::create(kDirtySeconds));
-        if (auto* overlay = static_cast<Node*>(imageBase->getUserRef()))
-            overlay->runAction(engine::FadeIn::create(kDirtySeconds));
+        if (Node* overlay = followerOf(imageBase)) overlay->runAction(engine::FadeIn::create(kDirtySeconds));
     }
     if (record->rubs == 0) {
         stain->setUserString(kWiped);
@@ -202,15 +191,7 @@ void P001::onTrayPaperEnd(Node* node, KQTouchEvent*) {
     if (!tissue) return;
     node->stopAllActions();
     node->setPosition(tissue->getSavedPosition());
-    if (auto* image = static_cast<Node*>(tissue->getUserRef())) {
-        KQBase* imageBase = mixIn(image);
-        if (imageBase) {
-            dropImage(static_cast<Node*>(imageBase->getUserRef()));
-            imageBase->setUserRef(nullptr);
-        }
-        dropImage(image);
-        tissue->setUserRef(nullptr);
-    }
+    dropTissueImages(tissue);
     node->setVisible(false);
     if (currentTissueBox) Interaction::tip(currentTissueBox, 0, kTipDelay, 0, true, kTipInterval, 1.0f, nullptr, nullptr);
 }
@@ -223,14 +204,7 @@ void P001::StepToCleanTable() {
     for (KQBase* off : std::initializer_list<KQBase*>{teapot2, teapot1, candle, tissueboxLayer})
         if (off) off->setEnabled(false, true);
     if (KQBase* tissue = currentTissueBox ? mixIn(currentTissueBox->getChildByName("tissue")) : nullptr) {
-        if (auto* image = static_cast<Node*>(tissue->getUserRef())) {
-            if (KQBase* imageBase = mixIn(image)) {
-                dropImage(static_cast<Node*>(imageBase->getUserRef()));
-                imageBase->setUserRef(nullptr);
-            }
-            dropImage(image);
-            tissue->setUserRef(nullptr);
-        }
+        dropTissueImages(tissue);
         Node* tissueNode = tissue->nodeInstance();
         tissueNode->stopAllActions();
         tissueNode->setPosition(tissue->getSavedPosition());
@@ -333,11 +307,7 @@ Vec2 P001::takeDishPosition() {
 bool P001::onCleanThingTouchAble(Node* node, KQTouchEvent* event) {
     KQBase* thing = mixIn(node);
     if (!thing || !event->touch) return false;
-    if (auto* left = static_cast<Node*>(thing->getUserRef())) {
-        dropImage(left);
-        thing->setUserRef(nullptr);
-        node->setVisible(true);
-    }
+    dropFollower(thing);
     if (thing->getUserString() != kCleanStep) {
         thing->setUserString(kCleanStep);
         thing->saveCurrentPosition();
@@ -351,9 +321,7 @@ bool P001::onCleanThingMove(Node* node, KQTouchEvent* event) {
     KQBase* thing = mixIn(node);
     if (!thing || !event->touch) return false;
     if (!thing->getUserRef()) {
-        KQBase* image = followingCopy(thing, getSceneJson(), node, kZDragImage);
-        thing->setUserRef(image->nodeInstance());
-        node->setVisible(false);
+        KQBase* image = makeFollower(thing, getSceneJson(), kZDragImage);
         auto* cupImage = dynamic_cast<KQSkeletonAnimation*>(image->nodeInstance());
         if (CupRecord* record = cupImage ? cupRecordOf(node) : nullptr) {
             cupImage->setSkin(record->drink != 0 ? "B" : "A");
@@ -364,17 +332,16 @@ bool P001::onCleanThingMove(Node* node, KQTouchEvent* event) {
         }
     }
     SetTableCleanThingsShadowVisible(node, false);
-    node->setPosition(touchIn(node, event));
+    node->setPosition(fingerIn(node, event->touch));
     return false;
 }
 
 void P001::onCleanThingEnd(Node* node, KQTouchEvent* event) {
     KQBase* thing = mixIn(node);
     if (!thing || !event->touch) return;
-    node->setPosition(touchIn(node, event));
+    node->setPosition(fingerIn(node, event->touch));
     const bool cup = dynamic_cast<KQSkeletonAnimation*>(node) != nullptr;
-    auto* image = static_cast<Node*>(thing->getUserRef());
-    if (!image) {
+    if (!followerOf(thing)) {
         // A tap: it flies into the tub by itself.
         SetTableCleanThingsShadowVisible(node, false);
         KQLayerJson* layout = getSceneJson();
@@ -390,9 +357,7 @@ void P001::onCleanThingEnd(Node* node, KQTouchEvent* event) {
     KQBase* area = mixIn(getSceneJson()->getSubNode("dishArea"));
     const Vec2 finger = event->touch->getLocation() + (cup ? kCupDropOffset : Vec2::ZERO);
     if (area && area->getContentRectInWorld().containsPoint(finger)) {
-        dropImage(image);
-        thing->setUserRef(nullptr);
-        node->setVisible(true);
+        dropFollower(thing);
         takeDishPosition();
         PlaceOneThingIntoDishPool(thing);
         return;
@@ -402,9 +367,7 @@ void P001::onCleanThingEnd(Node* node, KQTouchEvent* event) {
         engine::MoveTo::create(kBackSeconds, thing->getSavedPosition()), engine::CallFunc::create([node, thing] {
             SetTableCleanThingsShadowVisible(node, true);
             thing->setEnabled(true, true);
-            dropImage(static_cast<Node*>(thing->getUserRef()));
-            thing->setUserRef(nullptr);
-            node->setVisible(true);
+            dropFollower(thing);
         }),
         nullptr));
 }

@@ -56,8 +56,12 @@ protected:
         scene->MakeOneCleanPuble(cup(seat));
     }
     Node* tissue() const { return scene->getCurrentTissueBox()->getChildByName("tissue"); }
-    // The clearing started and the tub in, its things offered.
+    // The cakes eaten (they leave the plates), the clearing started and the tub in, its
+    // things offered.
     void toTheTub() {
+        for (KQSprite* plate : scene->getEatingPlates())
+            if (Node* cake = plate ? plate->getParent()->getChildByName(P001::kPlacedCake) : nullptr)
+                cake->removeFromParent();
         scene->StepToCleanTable();
         ASSERT_TRUE(h.runUntil([&] { return scene->getCleanThings() > 0; }, 8, "the dish tub"));
     }
