@@ -212,7 +212,6 @@ void P001::StepToCleanTable() {
         tissue->cancelThisTouch(nullptr);
         tissueNode->setVisible(false);
     }
-    if (currentTissueBox) Interaction::stopTip(currentTissueBox);
     for (KQSkeletonAnimation* cup : guestCups)
         if (cup) cup->setEnabled(false, true);
     showScore(Vec2(getVisibleRect().getMidX(), getVisibleRect().getMidY()), [this] {
