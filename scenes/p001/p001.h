@@ -211,6 +211,9 @@ public:
     void PlaceOneThingIntoDishPool(KQBase* thing);
     // The praise, then the experience won and the finish dialog.
     void finishParty();
+    // The plates and cups handed to the clearing, and how many of them are in the tub.
+    int getCleanThings() const { return cleanThings; }
+    int getThingsInTub() const { return thingsInTub; }
 
     // ---- chairs, radio, tissue box, candle and the egg (p001_choices.cpp) ----
     void SetTargetActionSome(KQBase* thing, bool show);
@@ -377,6 +380,15 @@ private:
     // Stains and clearing.
     std::vector<Stain> stains;
     std::vector<engine::Vec2> dishPositions;
+    // The tub waits for what the table holds, not for a fixed count: a seat without a cup
+    // or a layout with fewer "dishNode" places still ends.
+    int cleanThings = 0;
+    int thingsInTub = 0;
+    void tubArrived();
+    // The next place in the tub; its middle once the places are used up.
+    engine::Vec2 takeDishPosition();
+    // Once every thing is in: the tub leaves and the finish follows.
+    void leaveTubWhenFull();
     int chairStyle = 1;
     int tissueBoxStyle = 1;
     int radioStyle = 1;

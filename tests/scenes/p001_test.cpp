@@ -1,16 +1,19 @@
 // The tea party played through the harness on the sample pack: the entry, the cloth, plates
 // taken top first, cups, cakes at their table offsets, the guests' cards and the bell; the
-// guests, the cakes fed and served, both teas poured and drunk, and on to the finish and
-// home. Then tables of the rules it plays by (the step swaps, drops, style cycles, the
-// radio's switch, the candle and the egg; wishes, reactions, dressing, pouring, sips, bites).
+// guests, the cakes fed and served, both teas poured and drunk, a spill wiped, the table
+// cleared, the finish and home. Then tables of the rules it plays by (the step swaps, drops,
+// style cycles, the radio's switch, the candle and the egg; wishes, reactions, dressing,
+// pouring, sips and bites).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/common/common.h"
 #include "app/config/config_data_template.h"
 #include "app/config/config_records.h"
 #include "app/loading/loading.h"
@@ -18,10 +21,12 @@
 #include "engine/audio/sound_log.h"
 #include "engine/base/random.h"
 #include "engine/event/input.h"
+#include "engine/io/file_utils.h"
 #include "engine/skeleton/attachment.h"
 #include "play/dialog/pop_finish.h"
 #include "scenes/p001/p001.h"
 #include "scenes/p001/p001_nodes.h"
+#include "scenes/p001_fixture.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
@@ -35,14 +40,9 @@ using engine::Node;
 using engine::Vec2;
 using kqtest::SceneHarness;
 
+using namespace p001test;
+
 namespace {
-
-Vec2 centre(Node* node) {
-    const engine::Rect r = KQBase::convertToKQBase(node)->getContentRectInWorld();
-    return Vec2(r.getMidX(), r.getMidY());
-}
-
-bool started(const std::string& key, size_t from) { return !kqtest::soundsSince(from, key).empty(); }
 
 // Seeds every random source so that the scene's next unit draw falls below limit, or not.
 void seedNextDraw(float limit, bool below) {
@@ -76,101 +76,16 @@ std::string attachmentOf(KQSkeletonAnimation* skeleton, const char* slot) {
     return s && s->getAttachment() ? s->getAttachment()->getName() : std::string();
 }
 
-class TeaParty : public ::testing::Test {
+// The meal played by touches: bites, pieces from the stand, pours and sips.
+class TeaPartyMeal : public TeaParty {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.launch());
-        ASSERT_TRUE(h.runToHome());
-        // The outfits the guests are dressed in.
+        ASSERT_NO_FATAL_FAILURE(TeaParty::SetUp());
+        // The outfits the main characters are dressed in.
         GameSaveData::getInstance()->saveCloth(3, true);
         GameSaveData::getInstance()->saveHat(2, false);
-        ASSERT_NO_FATAL_FAILURE(enter());
-    }
-    void enter() {
-        ASSERT_TRUE(h.enterScene(P001::kGameNumber));
-        scene = kqtest::playedSceneLayer<P001>();
-        ASSERT_NE(scene, nullptr);
-        // The cloth chooser slides in and is enabled on arrival.
-        ASSERT_TRUE(h.runUntil([this] { return layerReady(P001::kCloth); }, 3, "the cloth chooser"));
-    }
-    bool layerReady(int step) const {
-        KQLayer* layer = scene->getStepLayer(step);
-        return layer->isEnabled() && layer->getNumberOfRunningActions() == 0;
-    }
-    Node* node(const std::string& path) { return h.node(path); }
-    // A drag of a thing whose centre lands on the place's centre (the step's finger offset
-    // taken off).
-    void dragOnto(Node* thing, Node* place, const Vec2& offset) {
-        kqtest::drag(centre(thing), centre(place) - offset, 12);
-        h.advance(0.5);
-    }
-    // The next press: the praise, then the swap into the next step's layer.
-    void next() {
-        const int from = scene->getStep();
-        kqtest::tap(centre(scene->getNextButton()));
-        ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == from + 1 && layerReady(from + 1); }, 8, "the next step"));
-    }
-    void spreadCloth(int n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "tableclothBoard/tablecloth%02d", n);
-        kqtest::drag(centre(node(name)), centre(node("circle_table")), 12);
-        h.advance(1.5);
-    }
-    Node* place(const char* format, int seat) {
-        char name[32];
-        std::snprintf(name, sizeof name, format, seat);
-        return node(name);
-    }
-    // The step machine driven straight to the guests' places, as the scene base's next
-    // button would once each step is done.
-    void skipToPlaces() {
-        while (scene->getStep() < P001::kPlaces) {
-            const int from = scene->getStep();
-            scene->onNextButtonClick();
-            ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == from + 1 && layerReady(from + 1); }, 8, "the next step"));
-        }
-        ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
-    }
-    bool nextShown() const { return scene->getNextButton()->isVisible(); }
-
-    // ---- the meal ----
-
-    // The table laid by drags, the bell rung: the guests are in and the teapots have come.
-    void layTheTable() {
-        spreadCloth(1);
-        ASSERT_NO_FATAL_FAILURE(next());
-        for (int seat = 1; seat <= 3; ++seat) {
-            char name[32];
-            std::snprintf(name, sizeof name, "plateLayer/plate0%d_3", seat);
-            dragOnto(node(name), place("plateLayer%d", seat), kPlateOffsetOf());
-        }
-        ASSERT_NO_FATAL_FAILURE(next());
-        for (int seat = 1; seat <= 3; ++seat) {
-            char name[32];
-            std::snprintf(name, sizeof name, "teacupLayer/teacup0%d_3", seat);
-            dragOnto(node(name), place("teacuplayer%d", seat), Vec2(-30, -20));
-        }
-        ASSERT_NO_FATAL_FAILURE(next());
-        for (int seat = 1; seat <= 3; ++seat) {
-            char name[32];
-            std::snprintf(name, sizeof name, "cakeLayer/cake0%d", seat);
-            dragOnto(node(name), scene->getChosenPlates()[seat - 1]->nodeInstance(), Vec2(-30, -10));
-        }
-        ASSERT_NO_FATAL_FAILURE(next());
-        ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
-        for (int seat = 1; seat <= 3; ++seat) {
-            char name[32];
-            std::snprintf(name, sizeof name, "npcheadLayer/npcHead%d", seat);
-            dragOnto(node(name), place("npc_headlayer%d", seat), Vec2::ZERO);
-        }
-    }
-    void ringTheBell() {
-        ASSERT_TRUE(h.runUntil([&] { return scene->getBell()->isEnabled(); }, 3, "the bell"));
-        kqtest::tap(centre(scene->getBell()));
-        ASSERT_TRUE(h.runUntil([&] { return mealStarted(); }, 10, "the teapots"));
     }
     bool mealStarted() const { return scene->getTeapot(1)->isEnabled() && scene->getCandle()->isEnabled(); }
-    static Vec2 kPlateOffsetOf() { return Vec2(-50, 30); }
 
     KQSkeletonAnimation* guest(int seat) const { return scene->getGuests()[seat]; }
     Node* plateCake(int seat) const {
@@ -210,7 +125,7 @@ protected:
         ASSERT_TRUE(h.runUntil([&] { return scene->getCakeplateLayer()->isEnabled(); }, 2, "the stand"));
         KQSprite* piece = pieceOnTheStand();
         ASSERT_NE(piece, nullptr);
-        kqtest::drag(centre(piece), centre(scene->getEatingPlates()[seat]) - kPlateOffsetOf(), 12);
+        kqtest::drag(centre(piece), centre(scene->getEatingPlates()[seat]) - kPlateOffset, 12);
         h.advance(0.3);
         ASSERT_NE(plateCake(seat), nullptr);
     }
@@ -237,19 +152,20 @@ protected:
         h.advance(0.3);
     }
 
-    SceneHarness h;
-    P001* scene = nullptr;
 };
 
-const Vec2 kPlateOffset(-50, 30);
-const Vec2 kCupOffset(-30, -20);
-const Vec2 kCakeOffset(-30, -10);
+// A layout whose numbered families have gaps: cloths 01, 02, 04; chair layers 1, 3;
+// radios 1, 3; tissue boxes 01, 03.
+class TeaPartyGaps : public TeaParty {
+protected:
+    const char* frontPack() const override { return "p001_gaps"; }
+};
 
 }  // namespace
 
 // ---- the playthrough ----
 
-TEST_F(TeaParty, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
+TEST_F(TeaPartyMeal, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
     // Entry: the voice, the first-visit key and its event, the chooser at the step place.
     EXPECT_TRUE(started("Voice:girl_p001_01", 0));
     EXPECT_TRUE(h.storedBool("p001In"));
@@ -511,6 +427,214 @@ TEST_F(TeaParty, AMissReturnsHomeAndOnlyAMovedOneComplains) {
     }
 }
 
+TEST_F(TeaParty, EachStepSwapsInItsLayerWithItsTargetsVoiceAndDelay) {
+    spreadCloth(1);
+    const std::vector<std::string> voices = {"Voice:boy_p001_02", "Voice:girl_p001_03", "Voice:boy_p001_04"};
+    struct Row {
+        int step;
+        const char* layer;
+        std::function<std::vector<KQBase*>()> targets;
+        const char* voice;  // null: none
+        double delay;
+    };
+    const std::vector<Row> rows = {
+        {P001::kPlates, "plateLayer", [&] { return scene->getPlateTargets(); }, "Voice:boy_p001_02", 0.5},
+        {P001::kCups, "teacupLayer", [&] { return scene->getCupTargets(); }, nullptr, 0},
+        {P001::kCakes, "cakeLayer", [&] { return scene->getChosenPlates(); }, "Voice:girl_p001_03", 1.0},
+        {P001::kPlaces, "npcheadLayer", [&] { return scene->getSeatTargets(); }, "Voice:boy_p001_04", 1.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.layer);
+        KQLayer* out = scene->getStepLayer(row.step - 1);
+        scene->onNextButtonClick();
+        ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == row.step; }, 8, "the step change"));
+        // The praise's voice, still sounding, would hold the step's voice line back.
+        Common::sound.stopAll();
+        const size_t from = engine::soundLog().size();
+        EXPECT_FALSE(out->isEnabled());
+        EXPECT_EQ(scene->getFilledTargets(), 0);
+        if (row.voice) {
+            h.advance(row.delay - 0.05);
+            EXPECT_FALSE(started(row.voice, from));
+            h.advance(0.1);
+            EXPECT_TRUE(started(row.voice, from));
+        } else {
+            h.advance(1.2);
+            for (const std::string& voice : voices) EXPECT_FALSE(started(voice, from)) << voice;
+        }
+        ASSERT_TRUE(h.runUntil([&] { return layerReady(row.step); }, 3, "the layer in front"));
+        KQLayer* in = scene->getStepLayer(row.step);
+        EXPECT_EQ(in, node(row.layer));
+        const Vec2 at = kqtest::worldOf(in), stepPlace = kqtest::worldOf(scene->getCommonNode());
+        EXPECT_NEAR(at.x, stepPlace.x, 0.5);
+        EXPECT_NEAR(at.y, stepPlace.y, 0.5);
+        EXPECT_EQ(out->getPosition(), out->getSavedPosition());
+        EXPECT_EQ(scene->getTargets(), row.targets());
+        if (row.step == P001::kPlates)
+            for (int seat = 1; seat <= 3; ++seat) {
+                char name[32];
+                std::snprintf(name, sizeof name, "plateLayer/plate0%d_3", seat);
+                dragOnto(node(name), place("plateLayer%d", seat), kPlateOffset);
+            }
+    }
+    EXPECT_EQ(scene->getTargets().size(), 3u);
+}
+
+TEST_F(TeaParty, ThePlacesBringTheRadioAndThenTheTissueBoxWithTheirChoices) {
+    spreadCloth(1);
+    for (int s = P001::kCloth; s < P001::kCakes; ++s) {
+        const int from = scene->getStep();
+        scene->onNextButtonClick();
+        ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == from + 1 && layerReady(from + 1); }, 8, "the next step"));
+    }
+    KQLayer* radios = static_cast<KQLayer*>(node("raidosLayer"));
+    KQLayer* boxes = static_cast<KQLayer*>(node("tissuebox"));
+    const Vec2 radiosAway = radios->getPosition(), boxesAway = boxes->getPosition();
+    scene->onNextButtonClick();
+    ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == P001::kPlaces; }, 8, "the places"));
+    const size_t from = engine::soundLog().size();
+    struct Slide {
+        KQLayer* layer;
+        Vec2 away;
+        const char* marker;
+        double delay;
+    };
+    const Slide slides[] = {{radios, radiosAway, "radioNode", 1.0}, {boxes, boxesAway, "tissueboxNode", 1.5}};
+    // Each stands until its delay has passed and is at its marker half a second later.
+    const double checks[] = {0.95, 1.45, 1.55, 2.05};
+    double now = 0;
+    for (double at : checks) {
+        h.advance(at - now);
+        now = at;
+        for (const Slide& s : slides) {
+            SCOPED_TRACE(std::string(s.marker) + " at " + std::to_string(at));
+            if (at < s.delay) {
+                EXPECT_EQ(s.layer->getPosition(), s.away);
+            } else if (at > s.delay + 0.5) {
+                const Vec2 was = kqtest::worldOf(s.layer), marker = kqtest::worldOf(node(s.marker));
+                EXPECT_NEAR(was.x, marker.x, 0.5);
+                EXPECT_NEAR(was.y, marker.y, 0.5);
+            }
+        }
+        if (at < 1.5) {
+            EXPECT_EQ(scene->getCurrentRadio(), nullptr) << "no choices before the tissue box";
+        }
+    }
+    EXPECT_EQ(kqtest::soundsSince(from, "Common:itemIn").size(), 2u);
+    // The choices come with the tissue box, not before.
+    EXPECT_NE(scene->getCurrentRadio(), nullptr);
+    EXPECT_TRUE(scene->getCurrentChairLayer()->isEnabled());
+    EXPECT_TRUE(scene->getCurrentTissueBox()->isEnabled());
+}
+
+TEST_F(TeaParty, TouchingAThingOutlinesTheStepsFreePlacesUntilItIsLetGo) {
+    spreadCloth(2);
+    auto named = [&](const char* format, int n) {
+        char name[40];
+        std::snprintf(name, sizeof name, format, n);
+        return node(name);
+    };
+    struct Row {
+        int step;
+        const char* thing;  // by seat
+        Vec2 offset;
+        std::function<Node*(int seat)> place;
+        std::function<Node*(int seat, Node* thing)> outline;
+    };
+    const std::vector<Row> rows = {
+        {P001::kPlates, "plateLayer/plate0%d_3", kPlateOffset, [&](int s) { return place("plateLayer%d", s); },
+         [&](int s, Node* plate) {
+             char name[16];
+             std::snprintf(name, sizeof name, "shadow%02d", plate->getTag());
+             return place("plateLayer%d", s)->getChildByName(name);
+         }},
+        {P001::kCups, "teacupLayer/teacup0%d_3", kCupOffset, [&](int s) { return place("teacuplayer%d", s); },
+         [&](int s, Node*) { return place("teacuplayer%d", s)->getChildByName("shadow"); }},
+        {P001::kCakes, "cakeLayer/cake0%d", kCakeOffset,
+         [&](int s) { return scene->getChosenPlates()[s - 1]->nodeInstance(); },
+         [&](int s, Node*) { return scene->getChosenPlates()[s - 1]->nodeInstance()->getChildByName("shadow"); }},
+        {P001::kPlaces, "npcheadLayer/npcHead%d", Vec2::ZERO, [&](int s) { return place("npc_headlayer%d", s); },
+         [&](int s, Node*) { return place("npc_headlayer%d", s)->getChildByName("shadow"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.thing);
+        scene->onNextButtonClick();
+        ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == row.step && layerReady(row.step); }, 8, "the step"));
+        if (row.step == P001::kPlaces) {
+            ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
+        }
+        for (int seat = 1; seat <= 3; ++seat) {
+            // Held: every place still free shows the outline, a filled one none.
+            Node* thing = named(row.thing, seat);
+            const Vec2 at = centre(thing);
+            engine::Input::touchBegan(0, at);
+            kqtest::step(2);
+            for (int s = 1; s <= 3; ++s) {
+                Node* outline = row.outline(s, thing);
+                ASSERT_NE(outline, nullptr);
+                EXPECT_EQ(outline->isVisible(), s >= seat) << "seat " << s << " while seat " << seat << " is held";
+            }
+            if (row.step == P001::kPlates) {
+                // Only the outline of the held plate's kind.
+                char other[16];
+                std::snprintf(other, sizeof other, "shadow%02d", thing->getTag() % 5 + 1);
+                EXPECT_FALSE(place("plateLayer%d", 3)->getChildByName(other)->isVisible());
+            }
+            engine::Input::touchEnded(0, at);
+            h.advance(0.5);
+            for (int s = 1; s <= 3; ++s) EXPECT_FALSE(row.outline(s, thing)->isVisible()) << "seat " << s << " let go";
+            dragOnto(named(row.thing, seat), row.place(seat), row.offset);
+        }
+        EXPECT_EQ(scene->getFilledTargets(), 3);
+    }
+}
+
+// ---- the egg flags ----
+
+TEST_F(TeaParty, TheEggFlagsFollowTheClothPlatesAndChairsInPlace) {
+    struct Drop {
+        int kind;
+        int seat;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> cloths;  // spread in this order
+        std::vector<Drop> plates;
+        int chairTaps;
+        bool cloth, plate, chair;
+    };
+    const std::vector<Case> cases = {
+        {"all three", {5}, {{4, 1}, {1, 2}, {2, 3}}, 3, true, true, true},
+        {"cloth 05 replaced", {5, 3}, {{1, 1}, {2, 2}, {4, 3}}, 3, false, true, true},
+        {"cloth 05 spread last", {3, 5}, {{1, 1}, {2, 2}, {3, 3}}, 3, true, false, true},
+        {"plate 4 replaced, chair past 4", {5}, {{4, 1}, {1, 1}, {2, 2}, {3, 3}}, 4, true, false, false},
+        {"chairs round to 4 again", {1}, {{2, 1}, {3, 2}, {4, 3}}, 8, false, true, true},
+    };
+    eachOnItsOwnVisit(cases, [&](const Case& c) {
+        for (int cloth : c.cloths) spreadCloth(cloth);
+        ASSERT_NO_FATAL_FAILURE(next());
+        for (const Drop& d : c.plates) {
+            char name[32];
+            std::snprintf(name, sizeof name, "plateLayer/plate0%d_3", d.kind);
+            dragOnto(node(name), place("plateLayer%d", d.seat), kPlateOffset);
+        }
+        h.advance(0.5);
+        ASSERT_NO_FATAL_FAILURE(next());
+        ASSERT_NO_FATAL_FAILURE(skipToPlaces());
+        for (int i = 0; i < c.chairTaps; ++i) scene->onChairClick(nullptr, nullptr);
+        const std::array<bool, 4>& flags = scene->getEggFlags();
+        EXPECT_EQ(flags[P001::kEggCloth], c.cloth);
+        EXPECT_EQ(flags[P001::kEggPlate], c.plate);
+        EXPECT_EQ(flags[P001::kEggChair], c.chair);
+        // Without the cup's flag the guests start at once and nothing is found.
+        int guests = 0;
+        scene->checkEgg([&] { ++guests; });
+        EXPECT_EQ(guests, 1);
+        EXPECT_FALSE(scene->isEggFound());
+        EXPECT_FALSE(h.storedBool("p001Egg"));
+    });
+}
+
 // ---- chairs, radio, tissue box and candle ----
 
 TEST_F(TeaParty, StylesCycleThroughWhatTheLayoutHas) {
@@ -611,6 +735,41 @@ TEST_F(TeaParty, WithoutEveryFlagTheGuestsStartAtOnceAndNothingIsStored) {
     EXPECT_FALSE(scene->isEggFound());
     EXPECT_FALSE(h.storedBool("p001Egg"));
     EXPECT_TRUE(node("bg01")->isVisible());
+}
+
+// ---- a layout with gaps ----
+
+TEST_F(TeaPartyGaps, ClothsAreKeyedByTheirPlaceAndStylesCycleOverWhatExists) {
+    ASSERT_EQ(scene->getCloths().size(), 3u);
+    for (size_t i = 0; i < scene->getCloths().size(); ++i) {
+        const auto& pair = scene->getCloths()[i];
+        EXPECT_EQ(pair.first->getTag(), static_cast<int>(i));
+        EXPECT_EQ(pair.first->getName(), pair.second->getName());
+    }
+    // The cloth after the gap spreads its own large cloth; replaced, it is back in the chooser.
+    spreadCloth(4);
+    ASSERT_NE(scene->getCurrentCloth(), nullptr);
+    EXPECT_EQ(scene->getCurrentCloth()->getName(), "tablecloth04");
+    EXPECT_EQ(scene->getClothIndex(), 2);
+    EXPECT_TRUE(nextShown());
+    spreadCloth(1);
+    EXPECT_EQ(scene->getCurrentCloth()->getName(), "tablecloth01");
+    EXPECT_EQ(node("tableclothBoard/tablecloth04")->getOpacity(), 255);
+    EXPECT_EQ(node("table/tablecloth04")->getOpacity(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(skipToPlaces());
+    std::vector<std::string> chairs, radios, boxes;
+    for (int i = 0; i < 3; ++i) {
+        scene->onChairClick(nullptr, nullptr);
+        chairs.push_back(scene->getCurrentChairLayer()->getName());
+        scene->onRadioClick(scene->getCurrentRadio(), nullptr);
+        radios.push_back(scene->getCurrentRadio()->getName());
+        scene->onTissueBoxClick(scene->getCurrentTissueBox(), nullptr);
+        boxes.push_back(scene->getCurrentTissueBox()->getName());
+    }
+    EXPECT_EQ(chairs, (std::vector<std::string>{"chairLayer3", "chairLayer1", "chairLayer3"}));
+    EXPECT_EQ(radios, (std::vector<std::string>{"raido3", "raido1", "raido3"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"tissuebox03", "tissuebox01", "tissuebox03"}));
 }
 
 TEST(TeaPartyTable, AMissingCakeRowPutsTheCakeAtThePlatesCentre) {

@@ -27,10 +27,16 @@ Layout (1363 x 768), in draw order:
   "shadow%d";
 - "candle" (off screen, it comes to "candlePos"), "teapotLayer1" and "teapotLayer2" (off
   screen right, each a "shadow" and "teapot1" or "teapot2", they come to "teapotNode1" and
-  "teapotNode2"), "bell" (off screen right, it rings in at "bellNode"), "bubbles",
+  "teapotNode2"), "bell" (off screen right, it rings in at "bellNode"),
   "cakeplateLayer" (off screen, the serving stand) with "readyPlate1" to "readyPlate8"
   (hidden; plate n holds the pieces "eatcake1" to "eatcake3" of cake n; 3, 4 and 7 stand
-  where the three kinds go) and "dishesplateLayer".
+  where the three kinds go);
+- the clearing: "dishesplateLayer" (the dish tub, off screen right until it comes to
+  "dishesplateLayer_note") holding the picture "dishesplate", the drop area "dishArea", the
+  places "dishNode1" to "dishNode6" and the soap skeleton "bubbles" ("aniIdle01",
+  "aniIdle02"). Stains on the table are "stainsdesk01"/"stainsdesk02" (by the teapot that
+  filled the cup), a dirty tissue "stains01"/"stains02"; a thing lands in the tub with
+  "particles/waterdrop.plist".
 
 Skeletons: the cup's bone "bone" is its rim, "aniUp0" shows it empty and "aniUp" fills it;
 the teapot's bone "guadian" is its spout, inside the bounding box "box", with "aniActionup",
@@ -184,14 +190,13 @@ def layout():
         lay.node(root, "teapotNode%d" % n, pos=(1250, y))
     lay.skeleton(root, "bell", SKELETONS + "bell", pos=(1500, 660))
     lay.node(root, "bellNode", pos=(1260, 660))
-    lay.skeleton(root, "bubbles", SKELETONS + "bubbles", pos=(TABLE[0], 600), visible=False)
     stand = lay.layer(root, "cakeplateLayer", pos=(-400, 360), size=(240, 300))
     for n in range(1, 9):
         at = STAND_PLACES.get(n, (60 + 60 * ((n - 1) % 3), 40 + 90 * ((n - 1) // 3)))
         plate = lay.sprite(stand, "readyPlate%d" % n, img("plate01"), pos=at, visible=False)
         for p, piece in enumerate(PIECES, 1):
             lay.sprite(plate, "eatcake%d" % p, img("cake%02d" % n), pos=piece, scale=(0.5, 0.5))
-    lay.layer(root, "dishesplateLayer", pos=(1500, 40), size=(240, 200))
+    clearing(lay, root)
     return lay.tree()
 
 
@@ -246,6 +251,9 @@ def skeleton(kind):
             half = round(duration / 2, 3)
             swing = 0 if name == "aniIdle" else 20
             sk.animation(name, duration, bones={"body": {"rotate": [(0, 0), (half, swing), (duration, 0)]}})
+    if kind == "bubbles":
+        sk.animation("aniIdle01", 1.0, bones={"body": {"scale": [(0, 1, 1), (0.5, 1.1, 1.1), (1.0, 1, 1)]}})
+        sk.animation("aniIdle02", 0.8, bones=bob)
     if kind == "candle":
         sk.animation("aniOpen", 0.4, bones={"body": {"scale": [(0, 1, 0.8), (0.4, 1, 1)]}})
         sk.animation("aniClose", 0.4, bones={"body": {"scale": [(0, 1, 1), (0.4, 1, 0.8)]}})
@@ -319,9 +327,35 @@ def generate(pack):
     for n, colour in ((2, (120, 170, 60)), (3, (170, 80, 40))):
         pack.png(img("needs%02d" % n), 50, 50, shapes.disc(50, 50, colour, border=(250, 250, 250), width=5))
     pack.plist("particles/smoke.plist", particle.burst("spark.png", (0.9, 0.9, 0.9, 0.8), count=16, speed=60.0))
-    pack.plist("particles/waterdrop.plist", particle.burst("spark.png", (0.5, 0.7, 1.0, 1.0), count=20))
     for kind in SKELETON_NAMES:
         skeleton(kind).write(pack, SKELETONS + kind)
     for kind in GUESTS:
         guest(kind).write(pack, SKELETONS + kind)
+    clearing_pictures(pack)
     pack.json(LAYOUT, layout())
+
+
+# ---- the clearing ----
+
+TUB = (240, 200)
+TUB_AT = (60, 240)  # where the tub stands while the table is cleared
+DISH_PLACES = [(50, 70), (120, 70), (190, 70), (50, 130), (120, 130), (190, 130)]
+TEAS = [(200, 140, 60), (120, 70, 40)]  # the teapot tagged 0, then 1
+
+
+def clearing(lay, root):
+    lay.node(root, "dishesplateLayer_note", pos=TUB_AT)
+    tub = lay.layer(root, "dishesplateLayer", pos=(1500, TUB_AT[1]), size=TUB)
+    lay.sprite(tub, "dishesplate", img("dishesplate"), pos=(TUB[0] / 2, TUB[1] / 2))
+    lay.layer(tub, "dishArea", size=TUB)
+    for n, at in enumerate(DISH_PLACES, 1):
+        lay.node(tub, "dishNode%d" % n, pos=at)
+    lay.skeleton(tub, "bubbles", SKELETONS + "bubbles", pos=(TUB[0] / 2, TUB[1] - 20))
+
+
+def clearing_pictures(pack):
+    pack.png(img("dishesplate"), *TUB, shapes.box(*TUB, (150, 190, 220), border=(80, 110, 140), width=8))
+    for n, colour in enumerate(TEAS, 1):
+        pack.png(img("stainsdesk0%d" % n), 110, 60, shapes.disc(110, 60, colour + (200,)))
+        pack.png(img("stains0%d" % n), 40, 30, shapes.box(40, 30, colour))
+    pack.plist("particles/waterdrop.plist", particle.burst("spark.png", (0.5, 0.8, 1.0, 1.0), duration=0.3))
