@@ -44,11 +44,14 @@ using namespace p001test;
 
 namespace {
 
-// Seeds every random source so that the scene's next unit draw falls below limit, or not.
+// Seeds every random source so that the scene's next unit draws fall below limit, or not:
+// the first three, since the touch sound takes a draw of the same source before the scene's.
 void seedNextDraw(float limit, bool below) {
     for (long seed = 1;; ++seed) {
         srand48(seed);
-        if ((p001::randomUnit() < limit) == below) {
+        bool all = true;
+        for (int i = 0; i < 3; ++i) all = all && (p001::randomUnit() < limit) == below;
+        if (all) {
             engine::seedRandom(seed);
             return;
         }
@@ -315,6 +318,37 @@ TEST_F(TeaPartyMeal, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
         }
     }
     EXPECT_EQ(scene->getCakesEaten(), 11);
+
+    // A spill: seat 3's cup filled, then a touch that tips it; thirty rubs of the tissue wipe
+    // its stain, and the cup stands up and takes tea again.
+    ASSERT_NO_FATAL_FAILURE(pour(1, 2));
+    KQSkeletonAnimation* tipped = scene->getGuestCups()[2];
+    const float upright = tipped->getRotation();
+    seedNextDraw(0.1f, true);
+    const size_t atSpill = engine::soundLog().size();
+    kqtest::tap(centre(tipped));
+    h.advance(0.2);
+    EXPECT_TRUE(started("P001:015", atSpill));
+    EXPECT_EQ(scene->getCupRecords()[2].state, P001::kCupTipped);
+    EXPECT_EQ(scene->getCupRecords()[2].rubs, 30);
+    EXPECT_NEAR(tipped->getRotation(), upright - 90, 0.01);
+    ASSERT_EQ(scene->getStains().size(), 1u);
+    KQSprite* stain = scene->getStains()[0].sprite;
+    const Vec2 stainAt = kqtest::worldOf(stain);
+    std::vector<Vec2> rubs = {kqtest::worldOf(scene->getCurrentTissueBox()->getChildByName("tissue"))};
+    for (int i = 0; i <= 30; ++i) rubs.push_back(stainAt + Vec2(i % 2 ? 10 : -10, 0));
+    press(rubs, 1);
+    lift(rubs.back());
+    h.advance(1.0);
+    EXPECT_EQ(scene->getCupRecords()[2].rubs, 0);
+    EXPECT_EQ(stain->getUserString(), "inVisible");
+    EXPECT_EQ(stain->getOpacity(), 15);
+    EXPECT_NEAR(tipped->getRotation(), upright, 0.01);
+    ASSERT_NO_FATAL_FAILURE(pour(2, 2));
+    EXPECT_EQ(scene->getCupRecords()[2].state, P001::kCupFilled);
+    EXPECT_EQ(scene->getCupRecords()[2].drink, 0);
+
+    // The last cake ends the meal.
     int last = 0;
     while (last < 3 && !plateCake(last)) ++last;
     if (last == 3) {
@@ -325,6 +359,43 @@ TEST_F(TeaPartyMeal, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
     EXPECT_EQ(pieceOnTheStand(), nullptr);
     ASSERT_NO_FATAL_FAILURE(eatUp(last));
     EXPECT_EQ(scene->getCakesEaten(), 12);
+    EXPECT_EQ(scene->getStep(), P001::kClearing);
+    EXPECT_FALSE(scene->getTeapot(1)->isEnabled());
+
+    // The clearing: the guests go, the tub comes; a plate and a cup dropped into it, the
+    // rest tapped in.
+    ASSERT_TRUE(h.runUntil([&] { return scene->getCleanThings() > 0; }, 8, "the dish tub"));
+    h.advance(1.0);
+    EXPECT_EQ(scene->getCleanThings(), 6);
+    const Vec2 tub = centre(node("dishArea"));
+    kqtest::drag(centre(scene->getEatingPlates()[0]), tub, 12);
+    h.advance(0.8);
+    kqtest::drag(centre(scene->getGuestCups()[0]), tub - Vec2(0, 15), 12);
+    h.advance(0.8);
+    EXPECT_EQ(scene->getThingsInTub(), 2);
+    for (int seat = 1; seat < 3; ++seat)
+        for (Node* thing : {static_cast<Node*>(scene->getEatingPlates()[seat]),
+                            static_cast<Node*>(scene->getGuestCups()[seat])}) {
+            kqtest::tap(centre(thing));
+            h.advance(0.8);
+        }
+    EXPECT_EQ(scene->getThingsInTub(), 6);
+
+    // The tub leaves, the praise, and the finish dialog with the experience; its close
+    // leads home.
+    ASSERT_TRUE(h.runUntil([&] { return kqtest::findIn<PopFinish>(kqdesktop::playedScene()) != nullptr; }, 6,
+                           "the finish dialog"));
+    PopFinish* dialog = kqtest::findIn<PopFinish>(kqdesktop::playedScene());
+    EXPECT_EQ(dialog->getNewExp() - dialog->getStoredExp(), 75);
+    ASSERT_TRUE(h.runUntil(
+        [&] {
+            KQSprite* close = dialog->getCloseButton();
+            return close && close->isVisible() && close->isEnabled();
+        },
+        10, "the close button"));
+    kqtest::tap(centre(dialog->getCloseButton()));
+    ASSERT_TRUE(h.runUntil([&] { return h.sceneNumber() == Loading::kHomeGameNumber; },
+                           SceneHarness::kSceneBoundSeconds, "the way home"));
 }
 
 // ---- the step machine ----
