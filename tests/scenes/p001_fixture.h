@@ -9,9 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "app/state/game_save_data.h"
+#include "engine/base/random.h"
 #include "engine/event/input.h"
 #include "engine/io/file_utils.h"
+#include "engine/skeleton/attachment.h"
 #include "scenes/p001/p001.h"
+#include "scenes/p001/p001_nodes.h"
+#include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
@@ -160,6 +165,131 @@ protected:
 
     kqtest::SceneHarness h;
     P001* scene = nullptr;
+};
+
+// Seeds every random source so that the scene's next unit draws fall below limit, or not:
+// the first three, since the touch sound takes a draw of the same source before the scene's.
+inline void seedNextDraw(float limit, bool below) {
+    for (long seed = 1;; ++seed) {
+        srand48(seed);
+        bool all = true;
+        for (int i = 0; i < 3; ++i) all = all && (p001::randomUnit() < limit) == below;
+        if (all) {
+            engine::seedRandom(seed);
+            return;
+        }
+    }
+}
+
+// A finger down at the first point, moved along the others (frames steps a leg), held.
+inline void press(const std::vector<Vec2>& path, int frames = 8) {
+    engine::Input::touchBegan(0, path.front());
+    kqtest::step();
+    for (size_t i = 1; i < path.size(); ++i)
+        for (int f = 1; f <= frames; ++f) {
+            engine::Input::touchMoved(0, path[i - 1] + (path[i] - path[i - 1]) * (static_cast<float>(f) / frames));
+            kqtest::step();
+        }
+}
+
+inline void lift(const Vec2& at) {
+    engine::Input::touchEnded(0, at);
+    kqtest::step();
+}
+
+inline std::string attachmentOf(KQSkeletonAnimation* skeleton, const char* slot) {
+    engine::skel::Slot* s = skeleton->findSlot(slot);
+    return s && s->getAttachment() ? s->getAttachment()->getName() : std::string();
+}
+
+// The meal played by touches: bites, pieces from the stand, pours and sips.
+class TeaPartyMeal : public TeaParty {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(TeaParty::SetUp());
+        // The outfits the main characters are dressed in.
+        GameSaveData::getInstance()->saveCloth(3, true);
+        GameSaveData::getInstance()->saveHat(2, false);
+    }
+    bool mealStarted() const { return scene->getTeapot(1)->isEnabled() && scene->getCandle()->isEnabled(); }
+
+    KQSkeletonAnimation* guest(int seat) const { return scene->getGuests()[seat]; }
+    Node* plateCake(int seat) const {
+        return scene->getEatingPlates()[seat]->getParent()->getChildByName(P001::kPlacedCake);
+    }
+    Vec2 mouth(int seat) const { return centre(scene->getMouthAreas()[seat]); }
+    void waitUntilNotAngry(int seat) {
+        ASSERT_TRUE(h.runUntil([&] { return !guest(seat) || guest(seat)->getPlayingAnimationName(0) != "aniTeaangry"; },
+                               3, "the guest's anger"));
+    }
+    // One bite: a tap, or a bite dragged to the guest's mouth.
+    void bite(int seat, bool byTap) {
+        ASSERT_NO_FATAL_FAILURE(waitUntilNotAngry(seat));
+        Node* cake = plateCake(seat);
+        ASSERT_NE(cake, nullptr);
+        if (byTap)
+            kqtest::tap(centre(cake));
+        else
+            kqtest::drag(centre(cake), mouth(seat), 12);
+        h.advance(0.2);
+    }
+    void eatUp(int seat) {
+        for (int b = 0; b < 3; ++b) ASSERT_NO_FATAL_FAILURE(bite(seat, b == 0));
+    }
+    // A piece left on the stand, or null.
+    KQSprite* pieceOnTheStand() const {
+        for (KQSprite* stand : scene->getReadyPlates()) {
+            if (!stand || !stand->isVisible()) continue;
+            for (Node* holder : stand->getChildren())
+                for (Node* child : holder->getChildren())
+                    if (child->getName().rfind("eatcake", 0) == 0 && child->isVisible())
+                        return dynamic_cast<KQSprite*>(child);
+        }
+        return nullptr;
+    }
+    void serve(int seat) {
+        ASSERT_TRUE(h.runUntil([&] { return scene->getCakeplateLayer()->isEnabled(); }, 2, "the stand"));
+        KQSprite* piece = pieceOnTheStand();
+        ASSERT_NE(piece, nullptr);
+        kqtest::drag(centre(piece), centre(scene->getEatingPlates()[seat]) - kPlateOffset, 12);
+        h.advance(0.3);
+        ASSERT_NE(plateCake(seat), nullptr);
+    }
+    // The teapot carried high over the table and lowered so its spout is over the seat's cup.
+    void pour(int which, int seat) {
+        KQSkeletonAnimation* teapot = scene->getTeapot(which);
+        KQSkeletonAnimation* cup = scene->getGuestCups()[seat];
+        const Vec2 spoutTo = cup->getBoneWorldPosition("bone") + Vec2(0, 70);
+        const Vec2 from = centre(teapot);
+        const Vec2 to = from + (spoutTo - teapot->getBoneWorldPosition("guadian"));
+        press({from, from + Vec2(0, 250), to + Vec2(0, 250), to});
+        lift(to);
+        ASSERT_TRUE(h.runUntil([&] { return !scene->isPouring() && teapot->isEnabled(); }, 6, "the pour"));
+    }
+    // The cup held to its guest's mouth until it is empty, then let go.
+    void drinkUp(int seat) {
+        KQSkeletonAnimation* cup = scene->getGuestCups()[seat];
+        const Vec2 at = mouth(seat) - Vec2(10, 40) + Vec2(30, 20);
+        seedNextDraw(0.1f, false);
+        press({centre(cup), at});
+        ASSERT_TRUE(h.runUntil([&] { return scene->getCupRecords()[seat].sips == 0 && !scene->isDrinking(); }, 4,
+                               "three sips"));
+        lift(at);
+        h.advance(0.3);
+    }
+    // A tap of the cup, which does not tip it: one sip on the cup itself.
+    void sipByTap(int seat) {
+        seedNextDraw(0.1f, false);
+        kqtest::tap(centre(scene->getGuestCups()[seat]));
+        ASSERT_TRUE(h.runUntil([&] { return !scene->isDrinking(); }, 2, "the sip"));
+    }
+    // The table laid, the bell rung: the guests are in and the teapots have come.
+    void toTheMeal(const Table& table = Table()) {
+        ASSERT_NO_FATAL_FAILURE(layTheTable(table));
+        ASSERT_TRUE(h.runUntil([&] { return scene->getBell()->isEnabled(); }, 3, "the bell"));
+        kqtest::tap(centre(scene->getBell()));
+        ASSERT_TRUE(h.runUntil([&] { return mealStarted(); }, 10, "the teapots"));
+    }
 };
 
 }  // namespace p001test
