@@ -148,8 +148,12 @@ void P001::ReadyNpcAni() {
         const int k = card->getTag();
         card->runAction(engine::MoveBy::create(kCardOutSeconds, kCardOut));
         // A card of no guest kind leaves its seat empty: no guest, no wish, no reaction.
-        if (k < 0 || k >= kGuestKinds || !pets) {
+        if (k < 0 || k >= kGuestKinds) {
             engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: seat %d card tag %d is no guest", __func__, n, k);
+            continue;
+        }
+        if (!pets) {
+            engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s lacks pet_skelLayer", __func__, kLayoutFile);
             continue;
         }
         KQSkeletonAnimation* guest = KQSkeletonAnimation::createWithFile(kGuests[k].skeleton, 1.0f);
