@@ -11,6 +11,7 @@
 // and drinking tea), p001_choices.cpp (chairs, radio, tissue box, candle and the egg),
 // p001_clear.cpp (stains, wiping, clearing and the finish). Main thread only.
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -146,6 +147,10 @@ public:
     void onNpcAniComplete(int track, int loopCount, KQSkeletonAnimation* guest);
     void AfterEattingPlayNpcAni(int seat);
     int GetOneWannaState(KQSkeletonAnimation* guest);
+    // The wish rule over the draws it takes: the first decides a tea for a guest whose cup
+    // was never filled, the next picks the tea, or the cake among the seats of cakesBySeat.
+    static int wishFrom(bool cupEmpty, const std::map<int, int>& cakesBySeat, int cakesLeft,
+                        const std::function<float()>& draw);
     bool IsSomeTeaCupEmpty(KQSkeletonAnimation* guest) const;
     void ShowPubleWannaThings(int wish, KQSkeletonAnimation* guest, engine::Node* bubble);
     void AutoGenerateOnePubleThing();

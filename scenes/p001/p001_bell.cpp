@@ -201,6 +201,8 @@ void P001::DressUpNpc(KQSkeletonAnimation* guest) {
     if (!guest) return;
     const bool girl = guest->getTag() != 1;
     const char* folder = girl ? "girl" : "boy";
+    // The character's pictures are those of its skin.
+    guest->setSkin(folder);
     GameSaveData* save = GameSaveData::getInstance();
     for (const OutfitKind& kind : outfitKinds()) {
         const int v = (save->*kind.saved)(girl);
@@ -237,25 +239,22 @@ bool P001::IsSomeTeaCupEmpty(KQSkeletonAnimation* guest) const {
     return cupRecords[seat].state == kCupNeverFilled;
 }
 
-int P001::GetOneWannaState(KQSkeletonAnimation* guest) {
-    int wish;
-    const float first = randomUnit();
+int P001::wishFrom(bool cupEmpty, const std::map<int, int>& cakesBySeat, int cakesLeft,
+                   const std::function<float()>& draw) {
+    const float first = draw();  // drawn whether or not it decides
     std::vector<int> seats;
-    for (const auto& entry : plateCakes) seats.push_back(entry.first);
+    for (const auto& entry : cakesBySeat) seats.push_back(entry.first);
     const int left = std::min(cakesLeft, static_cast<int>(seats.size()));
-    if (IsSomeTeaCupEmpty(guest) && first < 0.5f) {
-        wish = randomUnit() < 0.5f ? kWishTeapot2 : kWishTeapot1;
-    } else if (left < 1) {
-        wish = kNoWish;
-    } else {
-        const float r = randomUnit();
-        if (left >= 3)
-            wish = r < 0.3f ? seats[1] : r < 0.6f ? seats[2] : seats[0];
-        else if (left == 2)
-            wish = r < 0.5f ? seats[1] : seats[0];
-        else
-            wish = seats[0];
-    }
+    if (cupEmpty && first < 0.5f) return draw() < 0.5f ? kWishTeapot2 : kWishTeapot1;
+    if (left < 1) return kNoWish;
+    const float r = draw();
+    if (left >= 3) return r < 0.3f ? seats[1] : r < 0.6f ? seats[2] : seats[0];
+    if (left == 2) return r < 0.5f ? seats[1] : seats[0];
+    return seats[0];
+}
+
+int P001::GetOneWannaState(KQSkeletonAnimation* guest) {
+    const int wish = wishFrom(IsSomeTeaCupEmpty(guest), plateCakes, cakesLeft, randomUnit);
     engine::log("npc wanna state:%d", wish);
     return wish;
 }

@@ -153,8 +153,8 @@ bool P001::onTeaPotMove(Node* node, KQTouchEvent* event) {
     teapot->runAction(engine::MoveTo::create(kToSpoutSeconds, node->getParent()->convertToNodeSpace(world)));
     if (event && event->touch) teapot->endThisTouch(event->touch);
     if (KQSkeletonAnimation* image = skeletonOf(p001::followerOf(teapot))) {
+        // The pour loop starts from the tilt's end, where the tilt is still the one that ended.
         image->playAnimation("aniAction01", false);
-        image->addAnimation("aniActionidle", true);
     }
     KQSkeletonAnimation* guest = seat < static_cast<int>(guests.size()) ? guests[seat] : nullptr;
     const int wish = guest ? static_cast<int>(guest->getUserTag()) : kNoWish;
@@ -168,6 +168,7 @@ bool P001::onTeaPotMove(Node* node, KQTouchEvent* event) {
 void P001::onTeaPotComplete(int track, int, KQSkeletonAnimation* image) {
     if (!image) return;
     const std::string ended = image->getPlayingAnimationName(track);
+    if (ended == "aniAction01") image->playAnimation("aniActionidle", true);
     if (ended == "aniAction01" && pourCup) {
         Common::sound.play("P001:012");
         KQSkeletonAnimation* cup = pourCup;

@@ -35,7 +35,8 @@ namespace {
 class TeaPartyClear : public TeaParty {
 protected:
     // The table laid, then the meal: cups and plates taken for the guests, the tissue ready.
-    void toTheMeal(const Table& table = Table()) {
+    void toTheMeal() { toTheMeal(Table()); }
+    void toTheMeal(const Table& table) {
         ASSERT_NO_FATAL_FAILURE(layTheTable(table));
         ASSERT_FALSE(scene->isBellPending());
         if (scene->getGuestCups().empty()) scene->ReadyToEat();

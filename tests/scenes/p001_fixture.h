@@ -6,16 +6,22 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/state/game_save_data.h"
+#include "engine/base/random.h"
 #include "engine/event/input.h"
 #include "engine/io/file_utils.h"
+#include "engine/skeleton/attachment.h"
 #include "scenes/p001/p001.h"
+#include "scenes/p001/p001_nodes.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
 #include "toolkit/layers/kq_layer.h"
+#include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
 
 namespace p001test {
@@ -35,11 +41,46 @@ inline Vec2 centre(Node* node) {
 
 inline bool started(const std::string& key, size_t from) { return !kqtest::soundsSince(from, key).empty(); }
 
+// Seeds every random source so that the scene's next unit draw falls below limit, or not.
+inline void seedNextDraw(float limit, bool below) {
+    for (long seed = 1;; ++seed) {
+        srand48(seed);
+        if ((p001::randomUnit() < limit) == below) {
+            engine::seedRandom(seed);
+            return;
+        }
+    }
+}
+
+// A finger down at the first point, moved along the others (frames steps a leg), held.
+inline void press(const std::vector<Vec2>& path, int frames = 8) {
+    engine::Input::touchBegan(0, path.front());
+    kqtest::step();
+    for (size_t i = 1; i < path.size(); ++i)
+        for (int f = 1; f <= frames; ++f) {
+            engine::Input::touchMoved(0, path[i - 1] + (path[i] - path[i - 1]) * (static_cast<float>(f) / frames));
+            kqtest::step();
+        }
+}
+
+inline void lift(const Vec2& at) {
+    engine::Input::touchEnded(0, at);
+    kqtest::step();
+}
+
+inline std::string attachmentOf(KQSkeletonAnimation* skeleton, const char* slot) {
+    engine::skel::Slot* s = skeleton->findSlot(slot);
+    return s && s->getAttachment() ? s->getAttachment()->getName() : std::string();
+}
+
 class TeaParty : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(h.launch());
         ASSERT_TRUE(h.runToHome());
+        // The outfits the guests are dressed in.
+        GameSaveData::getInstance()->saveCloth(3, true);
+        GameSaveData::getInstance()->saveHat(2, false);
         if (const char* pack = frontPack()) {
             std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
             paths.insert(paths.begin(), std::string(KQ_FIXTURES) + "/scenes/" + pack + "/");
@@ -121,34 +162,42 @@ protected:
         int chairTaps = 0;
     };
     // The whole table by drags, from the cloth to the three cards (which call the bell).
+    void layTheTable() { layTheTable(Table()); }
     void layTheTable(const Table& table) {
+        // The next button once it shows, else the step machine straight on.
+        auto onwards = [this] {
+            if (nextShown())
+                next();
+            else
+                stepOn();
+        };
         auto stacked = [](const char* format, int kind, int taken) {
             char name[40];
             std::snprintf(name, sizeof name, format, kind, 3 - taken);
             return std::string(name);
         };
         spreadCloth(table.cloth);
-        ASSERT_NO_FATAL_FAILURE(stepOn());
+        ASSERT_NO_FATAL_FAILURE(onwards());
         std::vector<int> taken(6, 0);
         for (int seat = 1; seat <= 3; ++seat) {
             const int kind = table.plates[seat - 1];
             dragOnto(node(stacked("plateLayer/plate%02d_%d", kind, taken[kind]++)), place("plateLayer%d", seat),
                      kPlateOffset);
         }
-        ASSERT_NO_FATAL_FAILURE(stepOn());
+        ASSERT_NO_FATAL_FAILURE(onwards());
         std::fill(taken.begin(), taken.end(), 0);
         for (int seat = 1; seat <= 3; ++seat) {
             const int kind = table.cups[seat - 1];
             if (kind) dragOnto(node(stacked("teacupLayer/teacup%02d_%d", kind, taken[kind]++)), place("teacuplayer%d", seat),
                          kCupOffset);
         }
-        ASSERT_NO_FATAL_FAILURE(stepOn());
+        ASSERT_NO_FATAL_FAILURE(onwards());
         for (int seat = 1; seat <= 3; ++seat) {
             char name[32];
             std::snprintf(name, sizeof name, "cakeLayer/cake0%d", seat);
             dragOnto(node(name), scene->getChosenPlates()[seat - 1]->nodeInstance(), kCakeOffset);
         }
-        ASSERT_NO_FATAL_FAILURE(stepOn());
+        ASSERT_NO_FATAL_FAILURE(onwards());
         ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
         for (int i = 0; i < table.chairTaps; ++i) scene->onChairClick(nullptr, nullptr);
         for (int seat = 1; seat <= 3; ++seat) {
@@ -156,6 +205,81 @@ protected:
             std::snprintf(name, sizeof name, "npcheadLayer/npcHead%d", seat);
             dragOnto(node(name), place("npc_headlayer%d", seat), Vec2::ZERO);
         }
+    }
+
+    // ---- the meal ----
+
+    void ringTheBell() {
+        ASSERT_TRUE(h.runUntil([&] { return scene->getBell()->isEnabled(); }, 3, "the bell"));
+        kqtest::tap(centre(scene->getBell()));
+        ASSERT_TRUE(h.runUntil([&] { return mealStarted(); }, 10, "the teapots"));
+    }
+    bool mealStarted() const { return scene->getTeapot(1)->isEnabled() && scene->getCandle()->isEnabled(); }
+    static Vec2 kPlateOffsetOf() { return Vec2(-50, 30); }
+
+    KQSkeletonAnimation* guest(int seat) const { return scene->getGuests()[seat]; }
+    Node* plateCake(int seat) const {
+        return scene->getEatingPlates()[seat]->getParent()->getChildByName(P001::kPlacedCake);
+    }
+    Vec2 mouth(int seat) const { return centre(scene->getMouthAreas()[seat]); }
+    void waitUntilNotAngry(int seat) {
+        ASSERT_TRUE(h.runUntil([&] { return !guest(seat) || guest(seat)->getPlayingAnimationName(0) != "aniTeaangry"; },
+                               3, "the guest's anger"));
+    }
+    // One bite: a tap, or a bite dragged to the guest's mouth.
+    void bite(int seat, bool byTap) {
+        ASSERT_NO_FATAL_FAILURE(waitUntilNotAngry(seat));
+        Node* cake = plateCake(seat);
+        ASSERT_NE(cake, nullptr);
+        if (byTap)
+            kqtest::tap(centre(cake));
+        else
+            kqtest::drag(centre(cake), mouth(seat), 12);
+        h.advance(0.2);
+    }
+    void eatUp(int seat) {
+        for (int b = 0; b < 3; ++b) ASSERT_NO_FATAL_FAILURE(bite(seat, b == 0));
+    }
+    // A piece left on the stand, or null.
+    KQSprite* pieceOnTheStand() const {
+        for (KQSprite* stand : scene->getReadyPlates()) {
+            if (!stand || !stand->isVisible()) continue;
+            for (Node* holder : stand->getChildren())
+                for (Node* child : holder->getChildren())
+                    if (child->getName().rfind("eatcake", 0) == 0 && child->isVisible())
+                        return dynamic_cast<KQSprite*>(child);
+        }
+        return nullptr;
+    }
+    void serve(int seat) {
+        ASSERT_TRUE(h.runUntil([&] { return scene->getCakeplateLayer()->isEnabled(); }, 2, "the stand"));
+        KQSprite* piece = pieceOnTheStand();
+        ASSERT_NE(piece, nullptr);
+        kqtest::drag(centre(piece), centre(scene->getEatingPlates()[seat]) - kPlateOffsetOf(), 12);
+        h.advance(0.3);
+        ASSERT_NE(plateCake(seat), nullptr);
+    }
+    // The teapot carried high over the table and lowered so its spout is over the seat's cup.
+    void pour(int which, int seat) {
+        KQSkeletonAnimation* teapot = scene->getTeapot(which);
+        KQSkeletonAnimation* cup = scene->getGuestCups()[seat];
+        const Vec2 spoutTo = cup->getBoneWorldPosition("bone") + Vec2(0, 70);
+        const Vec2 from = centre(teapot);
+        const Vec2 to = from + (spoutTo - teapot->getBoneWorldPosition("guadian"));
+        press({from, from + Vec2(0, 250), to + Vec2(0, 250), to});
+            lift(to);
+        ASSERT_TRUE(h.runUntil([&] { return !scene->isPouring() && teapot->isEnabled(); }, 6, "the pour"));
+    }
+    // The cup held to its guest's mouth until it is empty, then let go.
+    void drinkUp(int seat) {
+        KQSkeletonAnimation* cup = scene->getGuestCups()[seat];
+        const Vec2 at = mouth(seat) - Vec2(10, 40) + Vec2(30, 20);
+        seedNextDraw(0.1f, false);
+        press({centre(cup), at});
+        ASSERT_TRUE(h.runUntil([&] { return scene->getCupRecords()[seat].sips == 0 && !scene->isDrinking(); }, 4,
+                               "three sips"));
+        lift(at);
+        h.advance(0.3);
     }
 
     kqtest::SceneHarness h;

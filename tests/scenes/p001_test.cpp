@@ -1,7 +1,8 @@
-// The tea party's first half, played through the harness on the sample pack: the entry, the
-// cloth, plates taken top first, cups, cakes at their table offsets, the guests' cards and
-// the bell; then tables of the rules it plays by (the step swaps, drops, style cycles, the
-// radio's switch, the candle and the egg).
+// The tea party played through the harness on the sample pack: the entry, the cloth, plates
+// taken top first, cups, cakes at their table offsets, the guests' cards and the bell; the
+// guests, the cakes fed and served, both teas poured and drunk, and on to the finish and
+// home. Then tables of the rules it plays by (the step swaps, drops, style cycles, the
+// radio's switch, the candle and the egg; wishes, reactions, dressing, pouring, sips, bites).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,10 +15,16 @@
 #include "app/common/common.h"
 #include "app/config/config_data_template.h"
 #include "app/config/config_records.h"
+#include "app/loading/loading.h"
+#include "app/state/game_save_data.h"
 #include "engine/audio/sound_log.h"
+#include "engine/base/random.h"
 #include "engine/event/input.h"
 #include "engine/io/file_utils.h"
+#include "engine/skeleton/attachment.h"
+#include "play/dialog/pop_finish.h"
 #include "scenes/p001/p001.h"
+#include "scenes/p001/p001_nodes.h"
 #include "scenes/p001_fixture.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
@@ -47,7 +54,7 @@ protected:
 
 // ---- the playthrough ----
 
-TEST_F(TeaParty, LayingTheTableFromEntryToTheBell) {
+TEST_F(TeaParty, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
     // Entry: the voice, the first-visit key and its event, the chooser at the step place.
     EXPECT_TRUE(started("Voice:girl_p001_01", 0));
     EXPECT_TRUE(h.storedBool("p001In"));
@@ -144,6 +151,69 @@ TEST_F(TeaParty, LayingTheTableFromEntryToTheBell) {
     EXPECT_EQ(scene->getFilledTargets(), 3);
     EXPECT_FALSE(scene->isBellPending());
     EXPECT_FALSE(nextShown());
+
+    // The bell comes in and rings; the praise, then the guests of the three cards rise,
+    // the main characters in their saved outfits; the teapots and the candle come in.
+    ASSERT_TRUE(h.runUntil([&] { return scene->getBell()->isEnabled(); }, 3, "the bell"));
+    EXPECT_EQ(scene->getBell()->getPlayingAnimationName(0), "aniIdle");
+    const size_t atBell = engine::soundLog().size();
+    kqtest::tap(centre(scene->getBell()));
+    EXPECT_TRUE(started("Voice:boy_p001_05", atBell));
+    EXPECT_FALSE(scene->getRaidosLayer()->isEnabled());
+    ASSERT_TRUE(h.runUntil([&] { return scene->getScoreJson()->getPositionX() != PBase::kScoreParkedAt; }, 3,
+                           "the praise"));
+    ASSERT_TRUE(h.runUntil([&] { return mealStarted(); }, 10, "the teapots"));
+    ASSERT_EQ(scene->getGuests().size(), 3u);
+    for (int seat = 0; seat < 3; ++seat) {
+        ASSERT_NE(guest(seat), nullptr);
+        EXPECT_EQ(guest(seat)->getTag(), seat);  // the cards' kinds: girl, boy, hamster
+        EXPECT_EQ(guest(seat)->getName(), "NpcAni");
+    }
+    EXPECT_EQ(attachmentOf(guest(0), "bodys"), "girl/bodys/bodys_03");
+    EXPECT_EQ(attachmentOf(guest(1), "hand"), "boy/hand/hand_02");
+    EXPECT_EQ(scene->getCakesTotal(), 12);
+    EXPECT_EQ(scene->getCakesLeft(), 3);
+    EXPECT_EQ(scene->getCurrentRadio()->getUserString(), P001::kPlayingMusic);
+
+    // Tea: the first teapot's tea into seat 1, the other's into seat 2; both drunk up.
+    ASSERT_NO_FATAL_FAILURE(pour(2, 0));
+    ASSERT_NO_FATAL_FAILURE(pour(1, 1));
+    for (int seat = 0; seat < 2; ++seat) {
+        const P001::CupRecord& r = scene->getCupRecords()[seat];
+        EXPECT_EQ(r.state, P001::kCupFilled);
+        EXPECT_EQ(r.sips, 3);
+        EXPECT_EQ(r.drink, seat);  // the teapots' tags
+        EXPECT_EQ(scene->getGuestCups()[seat]->getUserString(), seat == 0 ? "A" : "B");
+        EXPECT_TRUE(scene->getGuestCups()[seat]->isEnabled());
+    }
+    for (int seat = 0; seat < 2; ++seat) {
+        ASSERT_NO_FATAL_FAILURE(drinkUp(seat));
+        EXPECT_EQ(scene->getCupRecords()[seat].fill, 0);
+        EXPECT_EQ(scene->getCupRecords()[seat].state, P001::kCupFilled);
+    }
+
+    // Cakes: every cake eaten, a tap and two bites each; empty plates served from the stand.
+    int rounds = 0;
+    while (scene->getCakesEaten() < scene->getCakesTotal() - 1 && rounds++ < 12) {
+        for (int seat = 0; seat < 3 && scene->getCakesEaten() < scene->getCakesTotal() - 1; ++seat) {
+            if (!plateCake(seat)) {
+                if (!pieceOnTheStand()) continue;
+                ASSERT_NO_FATAL_FAILURE(serve(seat));
+            }
+            ASSERT_NO_FATAL_FAILURE(eatUp(seat));
+        }
+    }
+    EXPECT_EQ(scene->getCakesEaten(), 11);
+    int last = 0;
+    while (last < 3 && !plateCake(last)) ++last;
+    if (last == 3) {
+        last = 0;
+        ASSERT_NO_FATAL_FAILURE(serve(last));
+    }
+    EXPECT_EQ(scene->getCakesLeft(), 0);
+    EXPECT_EQ(pieceOnTheStand(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(eatUp(last));
+    EXPECT_EQ(scene->getCakesEaten(), 12);
 }
 
 // ---- the step machine ----
