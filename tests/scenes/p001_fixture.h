@@ -41,11 +41,14 @@ inline Vec2 centre(Node* node) {
 
 inline bool started(const std::string& key, size_t from) { return !kqtest::soundsSince(from, key).empty(); }
 
-// Seeds every random source so that the scene's next unit draw falls below limit, or not.
+// Seeds every random source so that the scene's next unit draws fall below limit, or not:
+// the first three, since the touch sound takes a draw of the same source before the scene's.
 inline void seedNextDraw(float limit, bool below) {
     for (long seed = 1;; ++seed) {
         srand48(seed);
-        if ((p001::randomUnit() < limit) == below) {
+        bool all = true;
+        for (int i = 0; i < 3; ++i) all = all && (p001::randomUnit() < limit) == below;
+        if (all) {
             engine::seedRandom(seed);
             return;
         }
@@ -215,7 +218,6 @@ protected:
         ASSERT_TRUE(h.runUntil([&] { return mealStarted(); }, 10, "the teapots"));
     }
     bool mealStarted() const { return scene->getTeapot(1)->isEnabled() && scene->getCandle()->isEnabled(); }
-    static Vec2 kPlateOffsetOf() { return Vec2(-50, 30); }
 
     KQSkeletonAnimation* guest(int seat) const { return scene->getGuests()[seat]; }
     Node* plateCake(int seat) const {
@@ -255,7 +257,7 @@ protected:
         ASSERT_TRUE(h.runUntil([&] { return scene->getCakeplateLayer()->isEnabled(); }, 2, "the stand"));
         KQSprite* piece = pieceOnTheStand();
         ASSERT_NE(piece, nullptr);
-        kqtest::drag(centre(piece), centre(scene->getEatingPlates()[seat]) - kPlateOffsetOf(), 12);
+        kqtest::drag(centre(piece), centre(scene->getEatingPlates()[seat]) - kPlateOffset, 12);
         h.advance(0.3);
         ASSERT_NE(plateCake(seat), nullptr);
     }

@@ -1,8 +1,9 @@
 // The tea party played through the harness on the sample pack: the entry, the cloth, plates
 // taken top first, cups, cakes at their table offsets, the guests' cards and the bell; the
-// guests, the cakes fed and served, both teas poured and drunk, and on to the finish and
-// home. Then tables of the rules it plays by (the step swaps, drops, style cycles, the
-// radio's switch, the candle and the egg; wishes, reactions, dressing, pouring, sips, bites).
+// guests, the cakes fed and served, both teas poured and drunk, a spill wiped, the table
+// cleared, the finish and home. Then tables of the rules it plays by (the step swaps, drops,
+// style cycles, the radio's switch, the candle and the egg; wishes, reactions, dressing,
+// pouring, sips and bites).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +44,10 @@ using namespace p001test;
 
 namespace {
 
+// The meal played by touches: bites, pieces from the stand, pours and sips (the fixture's
+// meal helpers).
+class TeaPartyMeal : public TeaParty {};
+
 // A layout whose numbered families have gaps: cloths 01, 02, 04; chair layers 1, 3;
 // radios 1, 3; tissue boxes 01, 03.
 class TeaPartyGaps : public TeaParty {
@@ -54,7 +59,7 @@ protected:
 
 // ---- the playthrough ----
 
-TEST_F(TeaParty, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
+TEST_F(TeaPartyMeal, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
     // Entry: the voice, the first-visit key and its event, the chooser at the step place.
     EXPECT_TRUE(started("Voice:girl_p001_01", 0));
     EXPECT_TRUE(h.storedBool("p001In"));
@@ -204,6 +209,37 @@ TEST_F(TeaParty, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
         }
     }
     EXPECT_EQ(scene->getCakesEaten(), 11);
+
+    // A spill: seat 3's cup filled, then a touch that tips it; thirty rubs of the tissue wipe
+    // its stain, and the cup stands up and takes tea again.
+    ASSERT_NO_FATAL_FAILURE(pour(1, 2));
+    KQSkeletonAnimation* tipped = scene->getGuestCups()[2];
+    const float upright = tipped->getRotation();
+    seedNextDraw(0.1f, true);
+    const size_t atSpill = engine::soundLog().size();
+    kqtest::tap(centre(tipped));
+    h.advance(0.2);
+    EXPECT_TRUE(started("P001:015", atSpill));
+    EXPECT_EQ(scene->getCupRecords()[2].state, P001::kCupTipped);
+    EXPECT_EQ(scene->getCupRecords()[2].rubs, 30);
+    EXPECT_NEAR(tipped->getRotation(), upright - 90, 0.01);
+    ASSERT_EQ(scene->getStains().size(), 1u);
+    KQSprite* stain = scene->getStains()[0].sprite;
+    const Vec2 stainAt = kqtest::worldOf(stain);
+    std::vector<Vec2> rubs = {kqtest::worldOf(scene->getCurrentTissueBox()->getChildByName("tissue"))};
+    for (int i = 0; i <= 30; ++i) rubs.push_back(stainAt + Vec2(i % 2 ? 10 : -10, 0));
+    press(rubs, 1);
+    lift(rubs.back());
+    h.advance(1.0);
+    EXPECT_EQ(scene->getCupRecords()[2].rubs, 0);
+    EXPECT_EQ(stain->getUserString(), "inVisible");
+    EXPECT_EQ(stain->getOpacity(), 15);
+    EXPECT_NEAR(tipped->getRotation(), upright, 0.01);
+    ASSERT_NO_FATAL_FAILURE(pour(2, 2));
+    EXPECT_EQ(scene->getCupRecords()[2].state, P001::kCupFilled);
+    EXPECT_EQ(scene->getCupRecords()[2].drink, 0);
+
+    // The last cake ends the meal.
     int last = 0;
     while (last < 3 && !plateCake(last)) ++last;
     if (last == 3) {
@@ -214,6 +250,43 @@ TEST_F(TeaParty, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
     EXPECT_EQ(pieceOnTheStand(), nullptr);
     ASSERT_NO_FATAL_FAILURE(eatUp(last));
     EXPECT_EQ(scene->getCakesEaten(), 12);
+    EXPECT_EQ(scene->getStep(), P001::kClearing);
+    EXPECT_FALSE(scene->getTeapot(1)->isEnabled());
+
+    // The clearing: the guests go, the tub comes; a plate and a cup dropped into it, the
+    // rest tapped in.
+    ASSERT_TRUE(h.runUntil([&] { return scene->getCleanThings() > 0; }, 8, "the dish tub"));
+    h.advance(1.0);
+    EXPECT_EQ(scene->getCleanThings(), 6);
+    const Vec2 tub = centre(node("dishArea"));
+    kqtest::drag(centre(scene->getEatingPlates()[0]), tub, 12);
+    h.advance(0.8);
+    kqtest::drag(centre(scene->getGuestCups()[0]), tub - Vec2(0, 15), 12);
+    h.advance(0.8);
+    EXPECT_EQ(scene->getThingsInTub(), 2);
+    for (int seat = 1; seat < 3; ++seat)
+        for (Node* thing : {static_cast<Node*>(scene->getEatingPlates()[seat]),
+                            static_cast<Node*>(scene->getGuestCups()[seat])}) {
+            kqtest::tap(centre(thing));
+            h.advance(0.8);
+        }
+    EXPECT_EQ(scene->getThingsInTub(), 6);
+
+    // The tub leaves, the praise, and the finish dialog with the experience; its close
+    // leads home.
+    ASSERT_TRUE(h.runUntil([&] { return kqtest::findIn<PopFinish>(kqdesktop::playedScene()) != nullptr; }, 6,
+                           "the finish dialog"));
+    PopFinish* dialog = kqtest::findIn<PopFinish>(kqdesktop::playedScene());
+    EXPECT_EQ(dialog->getNewExp() - dialog->getStoredExp(), 75);
+    ASSERT_TRUE(h.runUntil(
+        [&] {
+            KQSprite* close = dialog->getCloseButton();
+            return close && close->isVisible() && close->isEnabled();
+        },
+        10, "the close button"));
+    kqtest::tap(centre(dialog->getCloseButton()));
+    ASSERT_TRUE(h.runUntil([&] { return h.sceneNumber() == Loading::kHomeGameNumber; },
+                           SceneHarness::kSceneBoundSeconds, "the way home"));
 }
 
 // ---- the step machine ----

@@ -35,7 +35,8 @@ Layout (1363 x 768), in draw order:
   "dishesplateLayer_note") holding the picture "dishesplate", the drop area "dishArea", the
   places "dishNode1" to "dishNode6" and the soap skeleton "bubbles" ("aniIdle01",
   "aniIdle02"). Stains on the table are "stainsdesk01"/"stainsdesk02" (by the teapot that
-  filled the cup), a dirty tissue "stains01"/"stains02".
+  filled the cup), a dirty tissue "stains01"/"stains02"; a thing lands in the tub with
+  "particles/waterdrop.plist".
 
 Skeletons: the cup's bone "bone" is its rim, "aniUp0" shows it empty and "aniUp" fills it;
 the teapot's bone "guadian" is its spout, inside the bounding box "box", with "aniActionup",
@@ -326,7 +327,6 @@ def generate(pack):
     for n, colour in ((2, (120, 170, 60)), (3, (170, 80, 40))):
         pack.png(img("needs%02d" % n), 50, 50, shapes.disc(50, 50, colour, border=(250, 250, 250), width=5))
     pack.plist("particles/smoke.plist", particle.burst("spark.png", (0.9, 0.9, 0.9, 0.8), count=16, speed=60.0))
-    pack.plist("particles/waterdrop.plist", particle.burst("spark.png", (0.5, 0.7, 1.0, 1.0), count=20))
     for kind in SKELETON_NAMES:
         skeleton(kind).write(pack, SKELETONS + kind)
     for kind in GUESTS:
@@ -358,3 +358,4 @@ def clearing_pictures(pack):
     for n, colour in enumerate(TEAS, 1):
         pack.png(img("stainsdesk0%d" % n), 110, 60, shapes.disc(110, 60, colour + (200,)))
         pack.png(img("stains0%d" % n), 40, 30, shapes.box(40, 30, colour))
+    pack.plist("particles/waterdrop.plist", particle.burst("spark.png", (0.5, 0.8, 1.0, 1.0), duration=0.3))
