@@ -1,10 +1,12 @@
 // The tea party's end, played through the harness: a tea stain wiped with thirty rubs, the
 // table cleared into the dish tub by drops and taps, and the finish with its experience.
-// The table is laid by drags; the meal is reached through the scene's own calls (its
-// cups and plates taken, the tissue wired) and a spill is made through the cup's record,
-// where a played meal would tip a cup by chance.
+// The table is laid by drags and the bell rung; then the cakes count as eaten (they leave
+// the plates) and the clearing is started through the scene's own call, and a spill or a
+// filled cup is made through the cup's record, where a played meal gets there by chance
+// and many bites.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +36,11 @@ namespace {
 
 class TeaPartyClear : public TeaParty {
 protected:
-    // The table laid, then the meal: cups and plates taken for the guests, the tissue ready.
-    void toTheMeal(const Table& table = Table()) {
+    // The table laid and the bell rung: the guests are in, the meal has begun.
+    void toTheMeal() { toTheMeal(Table()); }
+    void toTheMeal(const Table& table) {
         ASSERT_NO_FATAL_FAILURE(layTheTable(table));
-        ASSERT_FALSE(scene->isBellPending());
-        if (scene->getGuestCups().empty()) scene->ReadyToEat();
-        scene->startMeal();
+        ASSERT_NO_FATAL_FAILURE(ringTheBell());
     }
     KQSkeletonAnimation* cup(int seat) const { return scene->getGuestCups()[seat]; }
     P001::CupRecord& record(int seat) const { return const_cast<P001::CupRecord&>(scene->getCupRecords()[seat]); }
@@ -193,6 +194,12 @@ TEST_F(TeaPartyClear, TheClearingSendsThePartyAwayAndBringsTheTub) {
     Node* teapot1Holder = scene->getTeapot(1)->getParent() == scene->getSceneJson() ? scene->getTeapot(1)
                                                                                     : scene->getTeapot(1)->getParent();
     const Vec2 teapot1At = teapot1Holder->getPosition(), radiosAt = scene->getRaidosLayer()->getPosition();
+    // A wish showing does not hold the clearing back.
+    Node* bubble = scene->getThinkBubbles()[0];
+    scene->ShowPubleWannaThings(1, guest(0), bubble);
+    ASSERT_TRUE(bubble->isVisible());
+    std::vector<Vec2> guestsAt;
+    for (int seat = 0; seat < P001::kSeats; ++seat) guestsAt.push_back(guest(seat)->getPosition());
     const size_t from = engine::soundLog().size();
     scene->StepToCleanTable();
     EXPECT_EQ(scene->getStep(), P001::kClearing);
@@ -207,6 +214,7 @@ TEST_F(TeaPartyClear, TheClearingSendsThePartyAwayAndBringsTheTub) {
 
     ASSERT_TRUE(h.runUntil([&] { return started("P001:021", from); }, 8, "the tub scene"));
     EXPECT_EQ(scene->getDishPositions().size(), 6u);
+    EXPECT_FALSE(bubble->isVisible());
     ASSERT_TRUE(h.runUntil([&] { return started("Voice:girl_p001_06", from); }, 3, "the tub"));
     h.advance(1.6);
     KQLayer* tub = scene->getDishesplateLayer();
@@ -222,11 +230,58 @@ TEST_F(TeaPartyClear, TheClearingSendsThePartyAwayAndBringsTheTub) {
     EXPECT_EQ(bubbles->getPlayingAnimationName(1), "aniIdle02");
     EXPECT_EQ(scene->getCleanThings(), 6);
     for (int seat = 0; seat < P001::kSeats; ++seat) {
+        EXPECT_FALSE(guest(seat)->isVisible());
+        EXPECT_EQ(guest(seat)->getPosition(), guestsAt[seat] + Vec2(0, -400));
         EXPECT_TRUE(scene->getEatingPlates()[seat]->isEnabled());
         EXPECT_EQ(scene->getEatingPlates()[seat]->getUserString(), "dishplate");
         EXPECT_TRUE(cup(seat)->isEnabled());
         EXPECT_EQ(cup(seat)->getUserString(), "dishCup");
     }
+}
+
+TEST_F(TeaPartyClear, APourOrSipEndingAfterTheClearingBeganLeavesItsThingOff) {
+    struct Case {
+        const char* what;
+        std::function<void()> start;  // runs until the tea is under way
+        std::function<bool()> under;  // while the tea is under way
+        std::function<std::vector<KQBase*>()> off;
+    };
+    const std::vector<Case> cases = {
+        {"a pour",
+         [&] {
+             KQSkeletonAnimation* teapot = scene->getTeapot(1);
+             const Vec2 spoutTo = cup(0)->getBoneWorldPosition("bone") + Vec2(0, 70);
+             const Vec2 from = centre(teapot);
+             const Vec2 to = from + (spoutTo - teapot->getBoneWorldPosition("guadian"));
+             press({from, from + Vec2(0, 250), to + Vec2(0, 250), to});
+             lift(to);
+             ASSERT_TRUE(h.runUntil([&] { return scene->getPourCup() == cup(0); }, 2, "the pour"));
+         },
+         [&] { return scene->isPouring(); },
+         [&] { return std::vector<KQBase*>{scene->getTeapot(1), cup(0)}; }},
+        {"a sip",
+         [&] {
+             P001::CupRecord& r = record(0);
+             r.state = P001::kCupFilled;
+             r.sips = 3;
+             r.fill = 1.2f;
+             cup(0)->setEnabled(true, true);  // as a pour's end leaves it
+             seedNextDraw(0.1f, false);
+             kqtest::tap(centre(cup(0)));
+             ASSERT_TRUE(scene->isDrinking());
+         },
+         [&] { return scene->isDrinking(); },
+         [&] { return std::vector<KQBase*>{cup(0)}; }},
+    };
+    eachOnItsOwnVisit(cases, [&](const Case& c) {
+        ASSERT_NO_FATAL_FAILURE(toTheMeal());
+        ASSERT_NO_FATAL_FAILURE(c.start());
+        ASSERT_TRUE(c.under());
+        scene->StepToCleanTable();
+        ASSERT_TRUE(h.runUntil([&] { return !c.under(); }, 6, "the tea's end"));
+        h.advance(0.5);
+        for (KQBase* thing : c.off()) EXPECT_FALSE(thing->isEnabled()) << thing->nodeInstance()->getName();
+    });
 }
 
 TEST_F(TeaPartyClear, ThingsGoIntoTheTubByDropOrTapAndOutsideItReturn) {
@@ -296,7 +351,6 @@ TEST_F(TeaPartyClear, TheFullTubLeavesOnceAndTheFinishGivesTheExperience) {
         // No level up in between: what is won shows whole.
         engine::UserDefault::getInstance()->setIntegerForKey("npcExp", 0);
         ASSERT_NO_FATAL_FAILURE(toTheMeal(c.table));
-        scene->checkEgg(nullptr);
         EXPECT_EQ(scene->isEggFound(), c.egg);
         ASSERT_NO_FATAL_FAILURE(toTheTub());
         h.advance(1.0);

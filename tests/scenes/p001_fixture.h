@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,11 @@
 #include "engine/skeleton/attachment.h"
 #include "scenes/p001/p001.h"
 #include "scenes/p001/p001_nodes.h"
-#include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
 #include "toolkit/layers/kq_layer.h"
+#include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
 
 namespace p001test {
@@ -40,11 +41,49 @@ inline Vec2 centre(Node* node) {
 
 inline bool started(const std::string& key, size_t from) { return !kqtest::soundsSince(from, key).empty(); }
 
+// Seeds every random source so that the scene's next unit draws fall below limit, or not:
+// the first three, since the touch sound takes a draw of the same source before the scene's.
+inline void seedNextDraw(float limit, bool below) {
+    for (long seed = 1;; ++seed) {
+        srand48(seed);
+        bool all = true;
+        for (int i = 0; i < 3; ++i) all = all && (p001::randomUnit() < limit) == below;
+        if (all) {
+            engine::seedRandom(seed);
+            return;
+        }
+    }
+}
+
+// A finger down at the first point, moved along the others (frames steps a leg), held.
+inline void press(const std::vector<Vec2>& path, int frames = 8) {
+    engine::Input::touchBegan(0, path.front());
+    kqtest::step();
+    for (size_t i = 1; i < path.size(); ++i)
+        for (int f = 1; f <= frames; ++f) {
+            engine::Input::touchMoved(0, path[i - 1] + (path[i] - path[i - 1]) * (static_cast<float>(f) / frames));
+            kqtest::step();
+        }
+}
+
+inline void lift(const Vec2& at) {
+    engine::Input::touchEnded(0, at);
+    kqtest::step();
+}
+
+inline std::string attachmentOf(KQSkeletonAnimation* skeleton, const char* slot) {
+    engine::skel::Slot* s = skeleton->findSlot(slot);
+    return s && s->getAttachment() ? s->getAttachment()->getName() : std::string();
+}
+
 class TeaParty : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(h.launch());
         ASSERT_TRUE(h.runToHome());
+        // The outfits the guests are dressed in.
+        GameSaveData::getInstance()->saveCloth(3, true);
+        GameSaveData::getInstance()->saveHat(2, false);
         if (const char* pack = frontPack()) {
             std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
             paths.insert(paths.begin(), std::string(KQ_FIXTURES) + "/scenes/" + pack + "/");
@@ -126,34 +165,42 @@ protected:
         int chairTaps = 0;
     };
     // The whole table by drags, from the cloth to the three cards (which call the bell).
+    void layTheTable() { layTheTable(Table()); }
     void layTheTable(const Table& table) {
+        // The next button once it shows, else the step machine straight on.
+        auto onwards = [this] {
+            if (nextShown())
+                next();
+            else
+                stepOn();
+        };
         auto stacked = [](const char* format, int kind, int taken) {
             char name[40];
             std::snprintf(name, sizeof name, format, kind, 3 - taken);
             return std::string(name);
         };
         spreadCloth(table.cloth);
-        ASSERT_NO_FATAL_FAILURE(stepOn());
+        ASSERT_NO_FATAL_FAILURE(onwards());
         std::vector<int> taken(6, 0);
         for (int seat = 1; seat <= 3; ++seat) {
             const int kind = table.plates[seat - 1];
             dragOnto(node(stacked("plateLayer/plate%02d_%d", kind, taken[kind]++)), place("plateLayer%d", seat),
                      kPlateOffset);
         }
-        ASSERT_NO_FATAL_FAILURE(stepOn());
+        ASSERT_NO_FATAL_FAILURE(onwards());
         std::fill(taken.begin(), taken.end(), 0);
         for (int seat = 1; seat <= 3; ++seat) {
             const int kind = table.cups[seat - 1];
             if (kind) dragOnto(node(stacked("teacupLayer/teacup%02d_%d", kind, taken[kind]++)), place("teacuplayer%d", seat),
                          kCupOffset);
         }
-        ASSERT_NO_FATAL_FAILURE(stepOn());
+        ASSERT_NO_FATAL_FAILURE(onwards());
         for (int seat = 1; seat <= 3; ++seat) {
             char name[32];
             std::snprintf(name, sizeof name, "cakeLayer/cake0%d", seat);
             dragOnto(node(name), scene->getChosenPlates()[seat - 1]->nodeInstance(), kCakeOffset);
         }
-        ASSERT_NO_FATAL_FAILURE(stepOn());
+        ASSERT_NO_FATAL_FAILURE(onwards());
         ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
         for (int i = 0; i < table.chairTaps; ++i) scene->onChairClick(nullptr, nullptr);
         for (int seat = 1; seat <= 3; ++seat) {
@@ -163,53 +210,12 @@ protected:
         }
     }
 
-    kqtest::SceneHarness h;
-    P001* scene = nullptr;
-};
+    // ---- the meal ----
 
-// Seeds every random source so that the scene's next unit draws fall below limit, or not:
-// the first three, since the touch sound takes a draw of the same source before the scene's.
-inline void seedNextDraw(float limit, bool below) {
-    for (long seed = 1;; ++seed) {
-        srand48(seed);
-        bool all = true;
-        for (int i = 0; i < 3; ++i) all = all && (p001::randomUnit() < limit) == below;
-        if (all) {
-            engine::seedRandom(seed);
-            return;
-        }
-    }
-}
-
-// A finger down at the first point, moved along the others (frames steps a leg), held.
-inline void press(const std::vector<Vec2>& path, int frames = 8) {
-    engine::Input::touchBegan(0, path.front());
-    kqtest::step();
-    for (size_t i = 1; i < path.size(); ++i)
-        for (int f = 1; f <= frames; ++f) {
-            engine::Input::touchMoved(0, path[i - 1] + (path[i] - path[i - 1]) * (static_cast<float>(f) / frames));
-            kqtest::step();
-        }
-}
-
-inline void lift(const Vec2& at) {
-    engine::Input::touchEnded(0, at);
-    kqtest::step();
-}
-
-inline std::string attachmentOf(KQSkeletonAnimation* skeleton, const char* slot) {
-    engine::skel::Slot* s = skeleton->findSlot(slot);
-    return s && s->getAttachment() ? s->getAttachment()->getName() : std::string();
-}
-
-// The meal played by touches: bites, pieces from the stand, pours and sips.
-class TeaPartyMeal : public TeaParty {
-protected:
-    void SetUp() override {
-        ASSERT_NO_FATAL_FAILURE(TeaParty::SetUp());
-        // The outfits the main characters are dressed in.
-        GameSaveData::getInstance()->saveCloth(3, true);
-        GameSaveData::getInstance()->saveHat(2, false);
+    void ringTheBell() {
+        ASSERT_TRUE(h.runUntil([&] { return scene->getBell()->isEnabled(); }, 3, "the bell"));
+        kqtest::tap(centre(scene->getBell()));
+        ASSERT_TRUE(h.runUntil([&] { return mealStarted(); }, 10, "the teapots"));
     }
     bool mealStarted() const { return scene->getTeapot(1)->isEnabled() && scene->getCandle()->isEnabled(); }
 
@@ -277,19 +283,9 @@ protected:
         lift(at);
         h.advance(0.3);
     }
-    // A tap of the cup, which does not tip it: one sip on the cup itself.
-    void sipByTap(int seat) {
-        seedNextDraw(0.1f, false);
-        kqtest::tap(centre(scene->getGuestCups()[seat]));
-        ASSERT_TRUE(h.runUntil([&] { return !scene->isDrinking(); }, 2, "the sip"));
-    }
-    // The table laid, the bell rung: the guests are in and the teapots have come.
-    void toTheMeal(const Table& table = Table()) {
-        ASSERT_NO_FATAL_FAILURE(layTheTable(table));
-        ASSERT_TRUE(h.runUntil([&] { return scene->getBell()->isEnabled(); }, 3, "the bell"));
-        kqtest::tap(centre(scene->getBell()));
-        ASSERT_TRUE(h.runUntil([&] { return mealStarted(); }, 10, "the teapots"));
-    }
+
+    kqtest::SceneHarness h;
+    P001* scene = nullptr;
 };
 
 }  // namespace p001test

@@ -1,8 +1,8 @@
 // The tea party's meal by its rules: the wish rule over its draws, the guests' reactions and
 // voices by kind, dressing from the saved outfit, what a teapot may pour, sips, bites with
 // their pictures and shadows; and the cases that once went wrong: a sip outliving its drag
-// image, a cup touched while it fills, tea things coming back on after the clearing began,
-// a card of no guest kind and a stand without a plate of one kind.
+// image, a cup touched while it fills, a card of no guest kind and a stand without a plate
+// of one kind.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -49,9 +49,24 @@ std::string queuedAfter(KQSkeletonAnimation* skeleton) {
     return next && next->getAnimation() ? next->getAnimation()->getName() : std::string();
 }
 
+// The meal reached by the table laid and the bell rung.
+class TeaPartyServing : public TeaParty {
+protected:
+    void toTheMeal() {
+        ASSERT_NO_FATAL_FAILURE(layTheTable());
+        ASSERT_NO_FATAL_FAILURE(ringTheBell());
+    }
+    // A tap of the cup, which does not tip it: one sip on the cup itself.
+    void sipByTap(int seat) {
+        seedNextDraw(0.1f, false);
+        kqtest::tap(centre(scene->getGuestCups()[seat]));
+        ASSERT_TRUE(h.runUntil([&] { return !scene->isDrinking(); }, 2, "the sip"));
+    }
+};
+
 // The stand with no plate of cake kind 2 (readyPlate1, 3, 4 and 7 only), cakes 1 to 3 and
 // cups on the table, and the cards of seats 1 to 3 tagged 0, 7 (no guest kind) and 3.
-class TeaPartyStand : public TeaPartyMeal {
+class TeaPartyStand : public TeaPartyServing {
 protected:
     const char* frontPack() const override { return "p001_stand"; }
     // The step machine at the guests' places (the fixture's table is laid already), the
@@ -208,7 +223,7 @@ TEST_F(TeaParty, DressingSetsEverySlotOfEachKindFromTheSavedOutfitAndKeepsIt) {
 
 // ---- tea ----
 
-TEST_F(TeaPartyMeal, ATeapotPoursOnlyIntoACupWithRoomAndNoOtherTea) {
+TEST_F(TeaPartyServing, ATeapotPoursOnlyIntoACupWithRoomAndNoOtherTea) {
     ASSERT_NO_FATAL_FAILURE(toTheMeal());
     const P001::CupRecord& r = scene->getCupRecords()[0];
     KQSkeletonAnimation* cup = scene->getGuestCups()[0];
@@ -262,7 +277,7 @@ TEST_F(TeaPartyMeal, ATeapotPoursOnlyIntoACupWithRoomAndNoOtherTea) {
     EXPECT_EQ(scene->getGuestCups()[1]->getUserString(), "B");
 }
 
-TEST_F(TeaPartyMeal, EachSipTakesAThirdOfTheCupAndMakesItsGuestProud) {
+TEST_F(TeaPartyServing, EachSipTakesAThirdOfTheCupAndMakesItsGuestProud) {
     ASSERT_NO_FATAL_FAILURE(toTheMeal());
     ASSERT_NO_FATAL_FAILURE(pour(2, 0));
     const P001::CupRecord& r = scene->getCupRecords()[0];
@@ -297,7 +312,7 @@ TEST_F(TeaPartyMeal, EachSipTakesAThirdOfTheCupAndMakesItsGuestProud) {
 
 // ---- cakes ----
 
-TEST_F(TeaPartyMeal, BitesShowTheirPicturesAndAMissReturnsTheCake) {
+TEST_F(TeaPartyServing, BitesShowTheirPicturesAndAMissReturnsTheCake) {
     ASSERT_NO_FATAL_FAILURE(toTheMeal());
     auto* cake = dynamic_cast<KQSprite*>(plateCake(1));
     ASSERT_NE(cake, nullptr);
@@ -346,7 +361,7 @@ TEST_F(TeaPartyMeal, BitesShowTheirPicturesAndAMissReturnsTheCake) {
     EXPECT_TRUE(scene->getCakeplateLayer()->isEnabled());
 }
 
-TEST_F(TeaPartyMeal, APieceServedOnlyOntoAnEmptyPlateAndTheLastOfAKindLeavesTheWishes) {
+TEST_F(TeaPartyServing, APieceServedOnlyOntoAnEmptyPlateAndTheLastOfAKindLeavesTheWishes) {
     ASSERT_NO_FATAL_FAILURE(toTheMeal());
     EXPECT_FALSE(scene->getCakeplateLayer()->isEnabled()) << "every plate carries a cake";
     ASSERT_NO_FATAL_FAILURE(eatUp(0));
@@ -389,7 +404,7 @@ TEST_F(TeaPartyMeal, APieceServedOnlyOntoAnEmptyPlateAndTheLastOfAKindLeavesTheW
 
 // ---- the cases that once went wrong ----
 
-TEST_F(TeaPartyMeal, ASipOutlivesTheDragImageItStartedOn) {
+TEST_F(TeaPartyServing, ASipOutlivesTheDragImageItStartedOn) {
     ASSERT_NO_FATAL_FAILURE(toTheMeal());
     ASSERT_NO_FATAL_FAILURE(pour(2, 0));
     KQSkeletonAnimation* cup = scene->getGuestCups()[0];
@@ -409,55 +424,29 @@ TEST_F(TeaPartyMeal, ASipOutlivesTheDragImageItStartedOn) {
     EXPECT_TRUE(cup->isEnabled());
 }
 
-TEST_F(TeaPartyMeal, AFillingCupIsOffAndTheClearingKeepsTeaThingsOff) {
-    struct Case {
-        const char* what;
-        bool clearDuringFill;
-        bool clearDuringSip;
-    };
-    const std::vector<Case> cases = {
-        {"a tap during the fill", false, false},
-        {"the clearing during a pour", true, false},
-        {"the clearing during a sip", false, true},
-    };
-    eachOnItsOwnVisit(cases, [&](const Case& c) {
-        ASSERT_NO_FATAL_FAILURE(toTheMeal());
-        KQSkeletonAnimation* teapot = scene->getTeapot(2);
-        KQSkeletonAnimation* cup = scene->getGuestCups()[0];
-        const P001::CupRecord& r = scene->getCupRecords()[0];
-        if (c.clearDuringSip) {
-            ASSERT_NO_FATAL_FAILURE(pour(2, 0));
-            seedNextDraw(0.1f, false);
-            kqtest::tap(centre(cup));
-            ASSERT_TRUE(scene->isDrinking());
-            scene->StepToCleanTable();
-            ASSERT_TRUE(h.runUntil([&] { return !scene->isDrinking(); }, 1, "the sip"));
-            EXPECT_FALSE(cup->isEnabled());
-            return;
-        }
-        const Vec2 spoutTo = cup->getBoneWorldPosition("bone") + Vec2(0, 70);
-        const Vec2 from = centre(teapot);
-        const Vec2 to = from + (spoutTo - teapot->getBoneWorldPosition("guadian"));
-        press({from, from + Vec2(0, 250), to + Vec2(0, 250), to});
-        lift(to);
-        ASSERT_TRUE(h.runUntil([&] { return started("P001:012", 0) && scene->getPourCup() == cup; }, 2, "the fill"));
-        EXPECT_FALSE(cup->isEnabled());
-        if (c.clearDuringFill) {
-            scene->StepToCleanTable();
-        } else {
-            // A spill now would be undone by the fill's end: the cup takes no touch.
-            seedNextDraw(0.1f, true);
-            kqtest::tap(centre(cup));
-            EXPECT_NE(r.state, P001::kCupTipped);
-        }
-        ASSERT_TRUE(h.runUntil([&] { return !scene->isPouring(); }, 4, "the teapot put down"));
-        h.advance(0.3);
-        EXPECT_EQ(r.state, P001::kCupFilled);
-        EXPECT_EQ(r.sips, 3);
-        EXPECT_EQ(cup->isEnabled(), !c.clearDuringFill);
-        EXPECT_EQ(teapot->isEnabled(), !c.clearDuringFill);
-        EXPECT_TRUE(teapot->isVisible());
-    });
+TEST_F(TeaPartyServing, ACupIsOffWhileItFillsSoNoSpillIsUndoneByTheFillsEnd) {
+    ASSERT_NO_FATAL_FAILURE(toTheMeal());
+    KQSkeletonAnimation* teapot = scene->getTeapot(2);
+    KQSkeletonAnimation* cup = scene->getGuestCups()[0];
+    const P001::CupRecord& r = scene->getCupRecords()[0];
+    const Vec2 spoutTo = cup->getBoneWorldPosition("bone") + Vec2(0, 70);
+    const Vec2 from = centre(teapot);
+    const Vec2 to = from + (spoutTo - teapot->getBoneWorldPosition("guadian"));
+    press({from, from + Vec2(0, 250), to + Vec2(0, 250), to});
+    lift(to);
+    ASSERT_TRUE(h.runUntil([&] { return started("P001:012", 0) && scene->getPourCup() == cup; }, 2, "the fill"));
+    EXPECT_FALSE(cup->isEnabled());
+    // A touch that would tip it.
+    seedNextDraw(0.1f, true);
+    kqtest::tap(centre(cup));
+    EXPECT_NE(r.state, P001::kCupTipped);
+    ASSERT_TRUE(h.runUntil([&] { return !scene->isPouring(); }, 4, "the teapot put down"));
+    h.advance(0.3);
+    EXPECT_EQ(r.state, P001::kCupFilled);
+    EXPECT_EQ(r.sips, 3);
+    EXPECT_TRUE(cup->isEnabled());
+    EXPECT_TRUE(teapot->isEnabled());
+    EXPECT_TRUE(teapot->isVisible());
 }
 
 TEST_F(TeaPartyStand, TheStandIsKeptByKindAndOnlyWhatItHoldsIsCounted) {

@@ -44,6 +44,10 @@ using namespace p001test;
 
 namespace {
 
+// The meal played by touches: bites, pieces from the stand, pours and sips (the fixture's
+// meal helpers).
+class TeaPartyMeal : public TeaParty {};
+
 // A layout whose numbered families have gaps: cloths 01, 02, 04; chair layers 1, 3;
 // radios 1, 3; tissue boxes 01, 03.
 class TeaPartyGaps : public TeaParty {
