@@ -65,6 +65,15 @@ public:
     };
     static Score scoreFor(int whiteClouds);
 
+    // The sides (0 left, 1 right) of the last two clouds; -1 before there were two.
+    struct CloudSides {
+        int older = -1;
+        int newer = -1;
+        // The side of the next cloud for a draw of 0 or 1: never a third in a row from
+        // one side.
+        int next(int draw);
+    };
+
     // ---- registry ----
     static engine::Node* createSceneNode(void* data);
     static void asyncLoadSceneResource();
@@ -108,9 +117,6 @@ public:
     bool onWindmillTouchAble(engine::Node* node, KQTouchEvent* event);
     bool onWindmillWillMoveTo(engine::Node* node, KQTouchEvent* event);
     void onWindmillTouchEnded(engine::Node* node, KQTouchEvent* event);
-    // The side of the next cloud (0 left, 1 right) for a draw of 0 or 1: never a third in a
-    // row from one side. Shifts the last two sides.
-    int nextCloudSide(int draw);
     // Whether the cloud was hit already (a mark the hit sets, so a cloud counts once).
     static bool isCloudHit(engine::Node* cloud);
 
@@ -177,8 +183,7 @@ private:
     float _spawnPause = 0;
     engine::Vec2 _target;
     engine::Vec2 _previous;
-    int _olderSide = -1;
-    int _newerSide = -1;
+    CloudSides _sides;
     bool _playing = false;
     bool _spinning = false;
     bool _skyScrolling = false;

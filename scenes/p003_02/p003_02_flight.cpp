@@ -160,11 +160,10 @@ void P003_02::startUseTime() {
 
 // ---- the clouds ----
 
-int P003_02::nextCloudSide(int draw) {
-    int side = draw;
-    if (_newerSide >= 0 && _olderSide == _newerSide) side = 1 - _newerSide;
-    _olderSide = _newerSide;
-    _newerSide = side;
+int P003_02::CloudSides::next(int draw) {
+    const int side = newer >= 0 && older == newer ? 1 - newer : draw;
+    older = newer;
+    newer = side;
     return side;
 }
 
@@ -179,7 +178,7 @@ std::string P003_02::getCloudPath(int kind) {
 }
 
 void P003_02::addCloud() {
-    const int side = nextCloudSide(KQUtils::randomInt(2));
+    const int side = _sides.next(KQUtils::randomInt(2));
     const engine::Rect visible = getVisibleRect();
     const float minX = visible.getMinX(), maxX = visible.getMaxX(), maxY = visible.getMaxY();
     Vec2 start(side == 0 ? minX - kCloudMargin : maxX + kCloudMargin, maxY);
