@@ -83,12 +83,13 @@ def cloud(number, colour, edge):
 
 
 def rainbow():
-    w, h = 720, 360
+    # Within one atlas page (512 wide).
+    w, h = 500, 250
     bands = [(230, 60, 60), (245, 150, 50), (250, 220, 60), (90, 200, 90), (70, 140, 230), (140, 90, 210)]
 
     def pixel(x, y):
         d = ((x - w / 2) ** 2 + (h - y) ** 2) ** 0.5
-        band = int((w / 2 - d) // 26)
+        band = int((w / 2 - d) // 18)
         return bands[band] + (230,) if 0 <= band < len(bands) else shapes.CLEAR
     sk = Skeleton(width=w, height=h)
     sk.bone("root")
