@@ -131,8 +131,7 @@ bool P003_02::initData() {
     if (!findNodes()) return false;
     KQLayerJson* layout = getSceneJson();
     _hand->setOpacity(0);
-    Node* own = _windmill;
-    _rotor = own;
+    _rotor = _windmill;
 
     // What the workshop hands over (through the game manager, tag 20161111): a framework
     // layer whose child "layer_aniWindmill" is the painted rotor, carrying the wind marks
