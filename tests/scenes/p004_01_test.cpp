@@ -20,6 +20,8 @@
 #include "app/loading/loading.h"
 #include "app/state/game_save_data.h"
 #include "engine/event/input.h"
+#include "engine/event/touch.h"
+#include "engine/base/random.h"
 #include "engine/image/image.h"
 #include "engine/nodes/render_texture.h"
 #include "engine/scene/director.h"
@@ -33,6 +35,9 @@
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
 #include "support/test_support.h"
+#include "toolkit/canvas/kq_canvas.h"
+#include "toolkit/touch/kq_touch_event.h"
+#include "toolkit/utils/kq_utils.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -46,7 +51,7 @@ using kqtest::worldOf;
 namespace {
 
 constexpr int kTouch = 7;
-constexpr float kPi = 3.14159265f;
+constexpr float kHalfTurn = 3.14159265f;
 
 // The sample mazes' grid (tools/assets/p004_01.py): 6 x 3 cells from (40, 40).
 constexpr int kCols = 6, kRows = 3;
@@ -304,4 +309,507 @@ TEST_F(P004_01Test, PlaythroughFromTheIntroThroughTheBoxKeysAndDoorToStageTwoAnd
     ASSERT_TRUE(harness->runUntil(
         [this] { return harness->sceneNumber() == PBase::kHomeScene || harness->find("homeStandIn"); },
         SceneHarness::kSceneBoundSeconds, "home"));
+}
+
+namespace {
+
+// The father's probes stand still relative to him while he has no body: placing him by
+// hand puts a probe where a test wants it.
+void placeDadyProbe(P004_01* scene, const char* probe, const Vec2& world) {
+    KQSkeletonAnimation* dady = scene->getDady();
+    const Vec2 offset = worldOf(dady->getChildByName(probe)) - worldOf(dady);
+    dady->setPosition(dady->getParent()->convertToNodeSpace(world - offset));
+}
+
+}  // namespace
+
+// A tap without a drag step makes the father's body and takes it away again; it starts
+// no bug. The first drag step does.
+TEST_F(P004_01Test, ATapMakesAndDropsTheBodyAndOnlyADragStartsTheBug) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitIntro());
+    press(dady() + Vec2(200, 0));
+    ASSERT_NE(body(), nullptr);
+    EXPECT_TRUE(scene->isMoving());
+    EXPECT_TRUE(scene->isDigLoop());
+    EXPECT_EQ(scene->getDady()->getPlayingAnimationName(0), "aniAction");
+    release();
+    EXPECT_EQ(body(), nullptr);
+    EXPECT_FALSE(scene->isMoving());
+    EXPECT_FALSE(scene->isBugStarted());
+    EXPECT_EQ(scene->getBox2d()->getWorld()->GetBodyCount(), 1) << "only the ground is left";
+    press(dady() + Vec2(200, 0));
+    moveFinger(finger + Vec2(0, 5));
+    EXPECT_TRUE(scene->isBugStarted());
+    release();
+}
+
+// The soil render holds the soil with the tunnel cut out: clear wherever the father's
+// middle went, whole a tunnel's width (96 units) away from it.
+TEST_F(P004_01Test, TheSoilIsClearAlongTheDugPathOnly) {
+    ASSERT_TRUE(enter(1, -1, -1, true));
+    ASSERT_TRUE(waitIntro());
+    std::vector<Vec2> dug;
+    press(dady() + Vec2(1, 0));
+    const Cell start = cellOf(dady());
+    Cell target = start;
+    for (const Cell& n : neighbours(start)) target = n;
+    ASSERT_FALSE(target == start);
+    moveFinger(centreOf(target));
+    for (int i = 0; i < 180; ++i) {
+        dug.push_back(dady());
+        harness->step();
+    }
+    release();
+    ASSERT_GT(dug.front().distance(dug.back()), 150) << "he dug a way";
+
+    Image* image = scene->getSoilRender()->newImage(true);
+    ASSERT_NE(image, nullptr);
+    const Rect& soil = scene->getSoilRect();
+    auto alphaAt = [&](const Vec2& world) {
+        const int x = static_cast<int>(world.x - soil.getMinX());
+        const int y = image->getHeight() - 1 - static_cast<int>(world.y - soil.getMinY());
+        return image->getData()[(static_cast<size_t>(y) * image->getWidth() + x) * 4 + 3];
+    };
+    // His middle leaves the tunnel behind it, from his first step to the last.
+    for (size_t i = 2; i + 1 < dug.size(); i += 10) EXPECT_EQ(alphaAt(dug[i]), 0) << dug[i].x << "," << dug[i].y;
+    int checked = 0;
+    for (float x = 60; x < soil.getMaxX() - 20; x += 37) {
+        for (float y = 60; y < soil.getMaxY() - 20; y += 41) {
+            float nearest = 1e9f;
+            for (const Vec2& p : dug) nearest = std::min(nearest, p.distance(Vec2(x, y)));
+            if (nearest < 60) continue;
+            ++checked;
+            EXPECT_EQ(alphaAt(Vec2(x, y)), 255) << x << "," << y;
+        }
+    }
+    EXPECT_GT(checked, 400);
+    image->release();
+    EXPECT_FALSE(scene->getDigCanvas()->isVisible());
+    EXPECT_FALSE(harness->node("bg_soil")->isVisible()) << "the render shows the soil";
+}
+
+// A finger beyond a wall: the father presses against the wall and stays on his side of it,
+// however long the finger waits there.
+TEST_F(P004_01Test, AFingerBeyondAWallLeavesTheFatherAgainstIt) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitIntro());
+    const Vec2 home = dady();
+    const Cell cell = cellOf(home);
+    struct Case {
+        const char* name;
+        Vec2 finger;
+        // The wall's face on his side: along x (vertical wall) or y.
+        bool alongX;
+        float face;
+        float sign;  // +1: the finger lies beyond a face above or right of him
+    };
+    std::vector<Case> cases;
+    const Cell up{cell.c, cell.r + 1};
+    ASSERT_TRUE(wallBetween(scene->getBox2d(), centreOf(cell), centreOf(up))) << "the sample maze has a wall above";
+    cases.push_back({"the wall above, 150 beyond it", Vec2(home.x, kGridY + kCellH * up.r + 150), false,
+                     kGridY + kCellH * up.r - 12, 1});
+    cases.push_back({"the frame on the left, 300 beyond it", Vec2(kGridX - 300, home.y), true, kGridX, -1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->getDady()->setPosition(scene->getDady()->getParent()->convertToNodeSpace(home));
+        press(dady() + Vec2(1, 0));
+        moveFinger(c.finger);
+        float closest = 1e9f;
+        for (int i = 0; i < 6 * 60; ++i) {
+            harness->step();
+            const float gap = c.sign * (c.face - (c.alongX ? dady().x : dady().y));
+            closest = std::min(closest, gap);
+            ASSERT_GT(gap, 0) << "through the wall after " << i << " frames";
+        }
+        EXPECT_LT(closest, 40) << "pressed against it";
+        release();
+    }
+}
+
+// The body angle turns his mouth (his -y side) towards the finger: atan2(dx, -dy), and the
+// angle he had when the finger is right on him.
+TEST_F(P004_01Test, BodyAngleFollowsTheFingerOnEveryAxisAndKeepsItWhenThereIsNone) {
+    ASSERT_TRUE(enter());
+    const Vec2 p(500, 300);
+    const struct {
+        Vec2 offset;
+        float angle;
+    } cases[] = {
+        {Vec2(0, -50), 0},        {Vec2(50, 0), kHalfTurn / 2},       {Vec2(0, 50), kHalfTurn},          {Vec2(-50, 0), -kHalfTurn / 2},
+        {Vec2(30, -30), kHalfTurn / 4}, {Vec2(30, 30), 3 * kHalfTurn / 4},  {Vec2(-30, 30), -3 * kHalfTurn / 4}, {Vec2(-30, -30), -kHalfTurn / 4},
+        {Vec2(0, 0), -kHalfTurn / 4},   {Vec2(10, -20), std::atan2(10.0f, 20.0f)}, {Vec2(0, 0), std::atan2(10.0f, 20.0f)},
+    };
+    for (const auto& c : cases) {
+        const float a = scene->twoPointRadian(p, p + c.offset);
+        EXPECT_NEAR(a, c.angle, 1e-5f) << c.offset.x << "," << c.offset.y;
+        if (c.offset.x == 0 && c.offset.y == 0) continue;
+        // His mouth, (0, -1) turned by the angle, points at the finger.
+        const Vec2 mouth(std::sin(a), -std::cos(a));
+        EXPECT_NEAR(mouth.distance(c.offset.getNormalized()), 0, 1e-5f);
+    }
+}
+
+// One dig step moves the body 2 % of the way to the finger, 0.5 % beyond 500 units.
+TEST_F(P004_01Test, DigStepFractionAroundFiveHundredUnits) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitIntro());
+    press(dady() + Vec2(1, 0));
+    ASSERT_NE(body(), nullptr);
+    RefPtr<Touch> touch(new Touch());
+    touch->release();
+    const struct {
+        float distance;
+        float fraction;
+    } cases[] = {{499, 0.02f}, {500, 0.02f}, {501, 0.005f}, {40, 0.02f}, {900, 0.005f}};
+    for (const auto& c : cases) {
+        const Vec2 p = dady();
+        const Vec2 t = p + Vec2(0.6f, 0.8f) * c.distance;
+        touch->setTouchInfo(kTouch, t);
+        KQTouchEvent event;
+        event.touch = touch.get();
+        scene->onScenceWillMoveTo(scene->getSceneJson(), &event);
+        scene->updateMoveDady(P004_01::kDigInterval);
+        const b2Vec2 b = body()->GetPosition();
+        const Vec2 moved = Vec2(b.x, b.y) * SimpleBox2d::kPixelsPerMetre - p;
+        EXPECT_NEAR(moved.length(), c.distance * c.fraction, 0.02f) << c.distance;
+        // Back where he was for the next case.
+        body()->SetTransform(b2Vec2(p.x / SimpleBox2d::kPixelsPerMetre, p.y / SimpleBox2d::kPixelsPerMetre), 0);
+    }
+    release();
+}
+
+// Which maze shows: the one the shuffle puts first unless it is the one stored as shown
+// last; only the chosen maze is visible, tagged and stored, and its walls are the ground.
+TEST_F(P004_01Test, MazeChoiceAgainstTheStoredIndex) {
+    const int walls[P004_01::kMazeCount] = {12, 13, 13};
+    for (int stored : {-1, 0, 1, 2}) {
+        std::set<int> shown;
+        for (long seed : {1, 2, 3, 4, 5, 6, 7, 8}) {
+            ASSERT_TRUE(enter(seed, stored));
+            const int index = mazeIndex();
+            EXPECT_NE(index, stored) << "seed " << seed;
+            shown.insert(index);
+            EXPECT_EQ(GameSaveData::getInstance()->getP004GraphIndex(), index);
+            for (int m = 0; m < P004_01::kMazeCount; ++m)
+                EXPECT_EQ(scene->getMazeLayer(m)->isVisible(), m == index) << m;
+            EXPECT_EQ(scene->getMaze(), scene->getMazeLayer(index));
+            int fixtures = 0;
+            for (b2Fixture* f = scene->getBox2d()->getBodyGround()->GetFixtureList(); f; f = f->GetNext()) ++fixtures;
+            EXPECT_EQ(fixtures, walls[index]) << "maze " << index;
+            harness.reset();
+        }
+        EXPECT_EQ(shown.size(), stored < 0 ? 3u : 2u) << "stored " << stored;
+    }
+}
+
+// Each sample maze as the scene builds it: the four items on four different cells, every
+// item and the door reachable from the father through open corridors, and the bug's way
+// free of walls.
+TEST_F(P004_01Test, EachMazeIsPlayable) {
+    const struct {
+        int maze;
+        Cell door;
+    } cases[] = {{0, {5, 1}}, {1, {5, 0}}, {2, {5, 2}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("maze " + std::to_string(c.maze));
+        // The stored index rules one maze out; a seed that shows this one.
+        bool found = false;
+        for (long seed = 1; seed < 40 && !found; ++seed) {
+            ASSERT_TRUE(enter(seed, (c.maze + 1) % 3));
+            found = mazeIndex() == c.maze;
+            if (!found) harness.reset();
+        }
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(cellOf(worldOf(door())) == c.door);
+        const Cell start = cellOf(dady());
+        std::set<Cell> cells;
+        for (int i = 0; i < 4; ++i) {
+            cells.insert(itemCell(i));
+            EXPECT_EQ(item(i)->getParent(), scene->getMaze());
+            EXPECT_EQ(item(i)->getUserString(), i == 0 ? "box" : "key");
+            if (i > 0) {
+                EXPECT_EQ(item(i)->getTag(), i - 1);
+            }
+            EXPECT_FALSE(path(start, itemCell(i)).empty()) << "item " << i;
+        }
+        EXPECT_EQ(cells.size(), 4u);
+        EXPECT_FALSE(path(start, c.door).empty());
+        EXPECT_FALSE(wallBetween(scene->getBox2d(), scene->getBugEnds()[0], scene->getBugEnds()[1]));
+        EXPECT_GT(scene->getBugEnds()[0].distance(scene->getBugEnds()[1]), 100);
+        harness.reset();
+    }
+}
+
+// The bubble at the door shows only once a hide has finished (or at the start) and hides
+// only once a show has finished; its shadows wear the icons of the keys he holds.
+TEST_F(P004_01Test, ThoughtBubbleAlternatesWithItsAnimations) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitIntro());
+    KQSkeletonAnimation* bubble = scene->getBubble();
+    // Each flag turns one frame after its animation's length.
+    const float app = bubble->getAnimation("aniApp")->getDuration() + 0.05f;
+    const float tap = bubble->getAnimation("aniTap")->getDuration() + 0.05f;
+    item(2)->setUserData(item(2));  // key 2 (tag 1) found
+    const Vec2 zone = worldOf(door()->getChildByName("touchLayer"));
+    const struct {
+        const char* what;
+        Vec2 at;
+        double wait;  // before the dig step
+        const char* playing;
+        bool ready, shown;
+    } steps[] = {
+        {"near: shows", zone, 0, "aniApp", false, false},
+        {"away while it appears: stays", zone + Vec2(-300, 0), 0.1, "aniApp", false, false},
+        {"away once it has appeared: hides", zone + Vec2(-300, 0), app, "aniTap", false, false},
+        {"near while it hides: stays hidden", zone, 0.1, "aniTap", false, false},
+        {"near once hidden: shows", zone, tap, "aniApp", false, false},
+        {"near, shown: stays", zone + Vec2(0, 79.5f), app, "aniIdle", false, true},
+        {"just beyond the zone: hides", zone + Vec2(0, 80.5f), 0, "aniTap", false, false},
+        {"away, hidden: ready again", zone + Vec2(0, 80.5f), tap, "", true, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        harness->advance(s.wait);
+        placeDadyProbe(scene, "touchLayer", s.at);
+        scene->checkCollisionDoor();
+        EXPECT_EQ(bubble->getPlayingAnimationName(0), s.playing);
+        EXPECT_EQ(scene->isBubbleReady(), s.ready);
+        EXPECT_EQ(scene->isBubbleShown(), s.shown);
+    }
+    EXPECT_NEAR(worldOf(bubble).distance(worldOf(door())), 0, 0.5f) << "it shows at the door";
+    const std::vector<KQSprite*>& shadows = scene->getKeyShadows();
+    ASSERT_EQ(shadows.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        const std::string file = shadows[static_cast<size_t>(i)]->getSpriteFileName();
+        EXPECT_NE(file.find(i == 1 ? "_icon" : "_shadow"), std::string::npos) << i << " " << file;
+    }
+    EXPECT_EQ(kqtest::soundCount("Common:want"), 2) << "once per show, 0.2 s in";
+}
+
+// The door takes every key, not the box: with them the mouth must reach the opening (25
+// units); short of it nothing happens, no bubble either.
+TEST_F(P004_01Test, TheDoorNeedsEveryKeyButNotTheBox) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitIntro());
+    for (int i = 1; i <= 3; ++i) item(i)->setUserData(item(i));
+    const Vec2 opening = worldOf(door()->getChildByName("touchLayer_open"));
+    placeDadyProbe(scene, "touchLayer_eat", opening + Vec2(0, 26));
+    scene->checkCollisionDoor();
+    EXPECT_FALSE(scene->isExiting());
+    EXPECT_TRUE(scene->isBubbleReady()) << "no bubble with every key";
+    EXPECT_NE(scene->getBubble()->getPlayingAnimationName(0), "aniApp");
+    placeDadyProbe(scene, "touchLayer_eat", opening + Vec2(0, 24));
+    scene->checkCollisionDoor();
+    ASSERT_TRUE(scene->isExiting());
+    EXPECT_FALSE(item(0)->getUserData()) << "the box was never found";
+    ASSERT_TRUE(harness->runUntil([] { return kqtest::playedSceneLayer<P004_02>() != nullptr; },
+                                  SceneHarness::kSceneBoundSeconds, "stage 2"));
+    ASSERT_TRUE(harness->runUntil([this] { return harness->sceneNumber() == P004_02::kSceneNumber; }, 5, "stage 2 in"));
+    bool none = false;
+    for (const HostCall& call : harness->hostCalls()) none |= call.text == "p004_box,box_none";
+    EXPECT_TRUE(none);
+}
+
+// The bug walks its way three times, then stays where it arrived, visible and still; a
+// still bug is never eaten.
+TEST_F(P004_01Test, TheBugCrossesThreeTimesThenStaysStill) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitIntro());
+    KQSkeletonAnimationEx* bug = scene->getBug();
+    const float startScale = bug->getScaleX();
+    press(dady() + Vec2(1, 0));
+    moveFinger(finger + Vec2(0, 3));
+    release();
+    ASSERT_TRUE(scene->isBugStarted());
+    EXPECT_EQ(bug->getScaleX(), scene->getBugSide() == 1 ? -startScale : startScale);
+    ASSERT_TRUE(harness->runUntil([&] { return scene->getBugCrossings() == 1; }, 20, "the first crossing"));
+    const Vec2 arrived = worldOf(bug);
+    EXPECT_NEAR(arrived.distance(scene->getBugEnds()[static_cast<size_t>(1 - scene->getBugSide())]), 0, 0.5f);
+    ASSERT_TRUE(harness->runUntil([&] { return scene->getBugCrossings() == 3; }, 40, "three crossings"));
+    harness->advance(1);
+    EXPECT_EQ(scene->getBugCrossings(), 3);
+    EXPECT_EQ(bug->getNumberOfRunningActions(), 0u);
+    EXPECT_TRUE(bug->isVisible());
+    EXPECT_GT(bug->getOpacity(), 200) << "at most a frame of the fade-out that followed";
+    EXPECT_NEAR(worldOf(bug).distance(arrived), 0, 0.5f) << "it stays at the far end";
+    placeDadyProbe(scene, "touchLayer_eat", worldOf(bug));
+    harness->advance(2);
+    EXPECT_NE(bug->getUserTag(), P004_01::kBugEaten);
+    EXPECT_NE(scene->getDady()->getPlayingAnimationName(0), "aniEat");
+}
+
+// The bug is eaten when it moves into the mouth while it shows and is not eaten yet.
+TEST_F(P004_01Test, TheBugIsEatenOnlyVisibleAndUntagged) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitIntro());
+    KQSkeletonAnimationEx* bug = scene->getBug();
+    const float eat = scene->getDady()->getAnimation("aniEat")->getDuration();
+    const struct {
+        uint8_t opacity;
+        float tag;
+        bool eaten;
+    } cases[] = {{255, -1, true}, {0, -1, false}, {255, P004_01::kBugEaten, false}, {1, -1, true}, {0, 5, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("opacity " + std::to_string(c.opacity) + " tag " + std::to_string(c.tag));
+        bug->stopAllActions();
+        bug->setScale(1);
+        bug->setOpacity(c.opacity);
+        bug->setUserTag(c.tag);
+        const size_t sounds = engine::soundLog().size();
+        bug->setPosition(bug->getParent()->convertToNodeSpace(probe("touchLayer_eat")));
+        EXPECT_EQ(bug->getUserTag() == P004_01::kBugEaten && c.tag != P004_01::kBugEaten, c.eaten);
+        EXPECT_EQ(kqtest::soundsSince(sounds, "P004:019").size(), c.eaten ? 1u : 0u);
+        EXPECT_EQ(scene->getDady()->getPlayingAnimationName(0) == "aniEat", c.eaten);
+        harness->advance(2 * eat + 0.1);
+    }
+}
+
+// Eating locks the touches and the father for twice "aniEat"; the end of the meal lifts
+// only that lock: after the exit nothing, and with the box dialog open he stays still.
+TEST_F(P004_01Test, TheMealsLockEndsAfterTwiceItsAnimation) {
+    enum class When { MidDrag, DialogOpen, AfterExit };
+    const struct {
+        const char* name;
+        When when;
+        bool movingAfter, touchesAfter;
+    } cases[] = {{"mid-drag", When::MidDrag, true, true},
+                 {"with the box dialog open", When::DialogOpen, false, true},
+                 {"after the exit began", When::AfterExit, false, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(enter());
+        ASSERT_TRUE(waitIntro());
+        const float eat = scene->getDady()->getAnimation("aniEat")->getDuration();
+        press(dady() + Vec2(1, 0));
+        moveFinger(finger + Vec2(0, 3));
+        if (c.when == When::DialogOpen) scene->showBoxDialog();
+        KQSkeletonAnimationEx* bug = scene->getBug();
+        bug->stopAllActions();
+        bug->setOpacity(255);
+        bug->setPosition(bug->getParent()->convertToNodeSpace(probe("touchLayer_eat")));
+        ASSERT_EQ(bug->getUserTag(), P004_01::kBugEaten);
+        EXPECT_FALSE(scene->isMoving());
+        EXPECT_FALSE(scene->getSceneJson()->isEnabled());
+        harness->step();
+        harness->step();
+        EXPECT_EQ(body(), nullptr) << "the drag ended as if the finger had lifted";
+        pressed = false;
+        if (c.when == When::AfterExit) {
+            for (int i = 1; i <= 3; ++i) item(i)->setUserData(item(i));
+            placeDadyProbe(scene, "touchLayer_eat", worldOf(door()->getChildByName("touchLayer_open")));
+            scene->checkCollisionDoor();
+            ASSERT_TRUE(scene->isExiting());
+        }
+        harness->advance(2 * eat - 0.05);
+        EXPECT_FALSE(scene->getSceneJson()->isEnabled()) << "still eating";
+        harness->advance(0.1);
+        EXPECT_EQ(scene->isMoving(), c.movingAfter);
+        EXPECT_EQ(scene->getSceneJson()->isEnabled(), c.touchesAfter);
+        if (c.when != When::AfterExit) {
+            EXPECT_EQ(scene->getDady()->getPlayingAnimationName(0), "aniIdle");
+        }
+        harness.reset();
+    }
+}
+
+// The box dialog's hint finger: in 4 s after the opening, shown 3 s, every 7.4 s; after an
+// accepted tap it stops, and once the tap is over it comes 3 s later, every 6.4 s.
+TEST_F(P004_01Test, HintFingerCycles) {
+    ASSERT_TRUE(enter());
+    ASSERT_TRUE(waitIntro());
+    scene->showBoxDialog();
+    KQSkeletonAnimation* hint = scene->getFinger();
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_EQ(hint->getPlayingAnimationName(0), "aniClick");
+    auto cycle = [&](float delay) {
+        const double start = harness->seconds();
+        const float period = delay + 3.4f;
+        const struct {
+            float at;
+            int opacity;
+        } marks[] = {{delay - 0.05f, 0},          {delay + 0.25f, 255},          {delay + 3.15f, 255},
+                     {period - 0.02f, -1},         {period + delay - 0.05f, 0},   {period + delay + 0.25f, 255},
+                     {2 * period + delay - 0.05f, 0}, {2 * period + delay + 0.25f, 255}};
+        for (const auto& m : marks) {
+            harness->advance(m.at - (harness->seconds() - start));
+            if (m.opacity < 0) {
+                EXPECT_LT(hint->getOpacity(), 60) << "fading out at " << m.at;
+            } else {
+                EXPECT_EQ(hint->getOpacity(), m.opacity) << "at " << m.at << " of a " << period << " s cycle";
+            }
+        }
+    };
+    SCOPED_TRACE("after the opening");
+    cycle(4);
+    harness->tapAt(worldOf(scene->getBoxLayer()));
+    ASSERT_EQ(scene->getBoxTapCount(), 1);
+    EXPECT_EQ(hint->getOpacity(), 0);
+    EXPECT_EQ(hint->getNumberOfRunningActions(), 0u);
+    ASSERT_TRUE(harness->runUntil([this] { return scene->isBoxTappable(); }, 2, "the tap to end"));
+    SCOPED_TRACE("after a tap");
+    cycle(3);
+}
+
+// The dialog's steps run on its content: a close while a tap, the breaking or the hat is
+// under way stops them, leaves nothing pointing into the dialog and lets him dig on.
+TEST_F(P004_01Test, AnEarlyCloseStopsTheDialogsSteps) {
+    const struct {
+        const char* name;
+        int taps;
+        bool waitForTheHat;
+    } cases[] = {{"during a knock", 1, false}, {"during the breaking", 3, false}, {"as the hat rises", 3, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(enter());
+        ASSERT_TRUE(waitIntro());
+        scene->showBoxDialog();
+        ASSERT_TRUE(harness->runUntil([this] { return scene->getBoxDialog()->isShown(); }, 2, "the dialog"));
+        const Vec2 box = worldOf(scene->getBoxLayer());
+        for (int t = 0; t < c.taps; ++t) {
+            ASSERT_TRUE(harness->runUntil([this] { return scene->isBoxTappable(); }, 2, "a tap"));
+            harness->tapAt(box);
+        }
+        if (c.waitForTheHat) {
+            ASSERT_TRUE(harness->runUntil([] { return GameSaveData::getInstance()->getIsP004OpenBox(); }, 3, "the hat"));
+        }
+        scene->getBoxDialog()->close(1);
+        EXPECT_EQ(scene->getBoxDialog(), nullptr);
+        EXPECT_EQ(scene->getBoxLayer(), nullptr);
+        EXPECT_EQ(scene->getHatLayer(), nullptr);
+        EXPECT_EQ(scene->getBoxDady(), nullptr);
+        EXPECT_EQ(scene->getFinger(), nullptr);
+        harness->advance(6);
+        EXPECT_EQ(kqtest::countIn<RHModalDialogEx>(scene), 0);
+        EXPECT_EQ(scene->getBoxTapCount(), c.taps);
+        scene->showBoxDialog();
+        EXPECT_EQ(scene->getBoxDialog(), nullptr) << "the dialog comes once per scene";
+        press(dady() + Vec2(60, 0));
+        harness->advance(0.5);
+        EXPECT_TRUE(scene->isMoving());
+        EXPECT_NE(body(), nullptr);
+        release();
+        harness.reset();
+    }
+}
+
+// A new hat is one draw: among the other two when he wears one, among all three when not.
+TEST(P004_01Hat, NewHatIsOneDrawAmongTheOthers) {
+    for (int current : {-1, 0, 1, 2}) {
+        std::set<int> seen;
+        for (long seed = 1; seed <= 40; ++seed) {
+            engine::seedRandom(seed);
+            const int hat = P004_01::drawNewHat(current);
+            const int after = KQUtils::randomInt(1000);
+            engine::seedRandom(seed);
+            KQUtils::randomInt(current < 0 ? 3 : 2);
+            EXPECT_EQ(after, KQUtils::randomInt(1000)) << "one draw, current " << current << " seed " << seed;
+            EXPECT_NE(hat, current);
+            EXPECT_GE(hat, 0);
+            EXPECT_LE(hat, 2);
+            seen.insert(hat);
+        }
+        EXPECT_EQ(seen.size(), current < 0 ? 3u : 2u) << current;
+    }
 }
