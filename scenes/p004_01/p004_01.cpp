@@ -1,9 +1,9 @@
 #include "scenes/p004_01/p004_01.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "app/common/common.h"
+#include "app/host/kq_host_text.h"
 #include "app/state/game_save_data.h"
 #include "engine/action/action_composite.h"
 #include "engine/action/action_instant.h"
@@ -15,6 +15,7 @@
 #include "engine/nodes/sprite.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/director.h"
+#include "engine/skeleton/animation.h"
 #include "play/physics/simple_box2d.h"
 #include "play/utils/game_utils.h"
 #include "toolkit/canvas/kq_canvas.h"
@@ -39,17 +40,16 @@ constexpr float kIntroDelay = 0.5f;
 constexpr float kIntroWalk = 0.5f;
 constexpr float kPenSize = 1.5f;
 
-std::string numbered(const char* format, int n) {
-    char name[96];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-Vec2 worldPosition(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-
 b2Vec2 toMetres(const Vec2& p) { return b2Vec2(p.x / SimpleBox2d::kPixelsPerMetre, p.y / SimpleBox2d::kPixelsPerMetre); }
 
 }  // namespace
+
+Vec2 P004_01::worldPosition(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
+
+float P004_01::animationTime(KQSkeletonAnimation* skeleton, const char* name) {
+    const engine::skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
+    return animation ? animation->getDuration() : 0;
+}
 
 // ---- registration ----
 
@@ -97,8 +97,8 @@ bool P004_01::initData() {
     _bgLayer = layout->getSubLayer("layer_bg");
     if (!_bgLayer) return missing("layer_bg");
     for (int i = 0; i < kMazeCount; ++i) {
-        _mazeLayers[static_cast<size_t>(i)] = dynamic_cast<KQLayer*>(_bgLayer->getChildByName(numbered("layer_%02d", i + 1)));
-        if (!_mazeLayers[static_cast<size_t>(i)]) return missing(numbered("layer_%02d", i + 1));
+        _mazeLayers[static_cast<size_t>(i)] = dynamic_cast<KQLayer*>(_bgLayer->getChildByName(KQHostText::format("layer_%02d", i + 1)));
+        if (!_mazeLayers[static_cast<size_t>(i)]) return missing(KQHostText::format("layer_%02d", i + 1));
         _mazeLayers[static_cast<size_t>(i)]->setVisible(i == index);
     }
     _maze = _mazeLayers[static_cast<size_t>(index)];
@@ -116,16 +116,16 @@ bool P004_01::initData() {
     KQLayer* keyLayer = layout->getSubLayer("layer_key");
     if (!_bubble || !keyLayer) return missing(!_bubble ? "ani_bubble" : "layer_key");
     for (int n = 1; n <= kKeyCount; ++n)
-        if (!dynamic_cast<KQSkeletonAnimation*>(keyLayer->getChildByName(numbered("ani_key%02d", n))))
-            return missing(numbered("layer_key/ani_key%02d", n));
+        if (!dynamic_cast<KQSkeletonAnimation*>(keyLayer->getChildByName(KQHostText::format("ani_key%02d", n))))
+            return missing(KQHostText::format("layer_key/ani_key%02d", n));
     for (int n = 1; n <= 2; ++n)
-        if (!_maze->getChildByName(numbered("ani_bug_%02d", n))) return missing(numbered("ani_bug_%02d", n));
+        if (!_maze->getChildByName(KQHostText::format("ani_bug_%02d", n))) return missing(KQHostText::format("ani_bug_%02d", n));
 
-    _box2d = SimpleBox2d::creatSimpleBox2d(_maze, kBodyFile, numbered("bg01_%d", index + 1));
+    _box2d = SimpleBox2d::creatSimpleBox2d(_maze, kBodyFile, KQHostText::format("bg01_%d", index + 1));
     if (_box2d) _box2d->setBox2dGravity(b2Vec2(0, 0));
 
     _dady->setTimeScale(kDigTimeScale);
-    _dady->setSkin(numbered("mz%d", _hatIndex + 1));
+    _dady->setSkin(KQHostText::format("mz%d", _hatIndex + 1));
     _dady->setCompleteListener([this](int track, int loops) { dadyCompleteListen(track, loops); });
 
     KQBase* touches = KQBase::convertToKQBase(layout);
@@ -140,17 +140,17 @@ bool P004_01::initData() {
     if (_items.size() != 1 + kKeyCount) return missing("the items or their places");
 
     for (int n = 1; n <= kKeyCount; ++n) {
-        KQSprite* shadow = KQSprite::create(numbered("game/p004_gopherlos/key/key_key%02d_shadow.png", n), true);
-        if (!shadow) return missing(numbered("key_key%02d_shadow.png", n));
+        KQSprite* shadow = KQSprite::create(KQHostText::format("game/p004_gopherlos/key/key_key%02d_shadow.png", n), true);
+        if (!shadow) return missing(KQHostText::format("key_key%02d_shadow.png", n));
         shadow->setVisible(false);
         shadow->setScale(kShadowScale);
         shadow->saveCurrentProperties();
         _bubble->addChild(shadow);
-        _bubble->bindNodeToBone(shadow, numbered("guadian%d", n), Vec2::ZERO, false, 0, false, 1.0f);
+        _bubble->bindNodeToBone(shadow, KQHostText::format("guadian%d", n), Vec2::ZERO, false, 0, false, 1.0f);
         _keyShadows.push_back(shadow);
     }
 
-    for (int n = 0; n < 2; ++n) _bugEnds[static_cast<size_t>(n)] = worldPosition(_maze->getChildByName(numbered("ani_bug_%02d", n + 1)));
+    for (int n = 0; n < 2; ++n) _bugEnds[static_cast<size_t>(n)] = worldPosition(_maze->getChildByName(KQHostText::format("ani_bug_%02d", n + 1)));
     _bug = KQSkeletonAnimationEx::create("game/skeleton/p004_gopherlost/bug/bug", 1.0f);
     if (!_bug) return missing("the bug's skeleton");
     _maze->addChild(_bug, 0);
@@ -200,7 +200,7 @@ void P004_01::initBgSolidRender() {
 void P004_01::initKeyAndBox() {
     std::vector<Node*> places;
     for (int n = 1; n <= 4; ++n) {
-        Node* place = _maze->getChildByName(numbered("layer_pos%02d", n));
+        Node* place = _maze->getChildByName(KQHostText::format("layer_pos%02d", n));
         if (!place) return;
         place->setVisible(false);
         places.push_back(place);

@@ -3,10 +3,10 @@
 //
 // Every step that works on the dialog's nodes runs on the dialog's content, so a close
 // stops it; the members that point into the content are cleared when the dialog closes.
-#include <cstdio>
 #include <string>
 
 #include "app/common/common.h"
+#include "app/host/kq_host_text.h"
 #include "app/state/game_save_data.h"
 #include "engine/action/action_composite.h"
 #include "engine/action/action_instant.h"
@@ -41,20 +41,9 @@ constexpr float kHatJump = 0.8f;
 constexpr float kHatStay = 2.7f;
 constexpr float kMazeHatDelay = 0.5f;
 
-std::string numbered(const char* format, int n) {
-    char name[96];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-float animationTime(KQSkeletonAnimation* skeleton, const char* name) {
-    const engine::skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
-    return animation ? animation->getDuration() : 0;
-}
-
 KQSkeletonAnimation* boxHalf(KQLayerJson* box, int n) {
     Node* layer = box ? box->getSubNode("layer_box") : nullptr;
-    return layer ? dynamic_cast<KQSkeletonAnimation*>(layer->getChildByName(numbered("ani_box%02d", n))) : nullptr;
+    return layer ? dynamic_cast<KQSkeletonAnimation*>(layer->getChildByName(KQHostText::format("ani_box%02d", n))) : nullptr;
 }
 
 }  // namespace
@@ -101,7 +90,7 @@ void P004_01::showBoxDialog() {
 
     _boxDady = box ? dynamic_cast<KQSkeletonAnimation*>(box->getChildByName("ani_dady")) : nullptr;
     if (_boxDady) {
-        _boxDady->setSkin(numbered("mz%d", _hatIndex + 1));
+        _boxDady->setSkin(KQHostText::format("mz%d", _hatIndex + 1));
         _boxDady->playAnimation("aniIdle2", true, 0);
     }
     _finger = _boxLayer->getSubSkeleton("ani_finger");
@@ -181,7 +170,7 @@ void P004_01::onBoxHit(bool breaking) {
     if (Node* at = _boxLayer->getSubNode("particles_pos"))
         GameUtils::playParticle(at, "particles/hammer.plist", Vec2::ZERO, kParticleZ, true);
     _boxLayer->playAnimation("aniAction", false, false, nullptr, nullptr);
-    const std::string name = breaking ? "aniAction03" : numbered("aniAction%02d", _boxTapCount);
+    const std::string name = breaking ? "aniAction03" : KQHostText::format("aniAction%02d", _boxTapCount);
     for (int n = 1; n <= 2; ++n)
         if (KQSkeletonAnimation* half = boxHalf(_boxLayer, n)) half->playAnimation(name, false, 0);
     if (breaking) {
@@ -203,10 +192,10 @@ void P004_01::onBoxOpening() {
         _hatLight->runAction(engine::RepeatForever::create(engine::RotateBy::create(0.1f, 5)));
     }
     for (int n = 1; n <= 3; ++n)
-        if (Node* hat = _hatLayer->getChildByName(numbered("dady_hat_%02d_01", n))) hat->setVisible(false);
+        if (Node* hat = _hatLayer->getChildByName(KQHostText::format("dady_hat_%02d_01", n))) hat->setVisible(false);
     const int hat = drawNewHat(_hatIndex);
     GameSaveData::getInstance()->setP004HatIndex(hat);
-    if (Node* shown = _hatLayer->getChildByName(numbered("dady_hat_%02d_01", hat + 1))) shown->setVisible(true);
+    if (Node* shown = _hatLayer->getChildByName(KQHostText::format("dady_hat_%02d_01", hat + 1))) shown->setVisible(true);
     Common::sound.play("P004:016");
 
     _hatLayer->runAction(Sequence::create(engine::MoveBy::create(kHatRise, Vec2(0, 150)), DelayTime::create(kHatWait),
@@ -221,7 +210,7 @@ void P004_01::onHatJump() {
     const Vec2 world = pos ? _boxDady->convertToWorldSpace(pos->getPosition()) : _boxDady->convertToWorldSpace(Vec2::ZERO);
     const Vec2 target = _hatLayer->getParent()->convertToNodeSpace(world);
     const int hat = GameSaveData::getInstance()->getP004HatIndex();
-    if (Node* shown = _hatLayer->getChildByName(numbered("dady_hat_%02d_01", hat + 1))) shown->setLocalZOrder(9999);
+    if (Node* shown = _hatLayer->getChildByName(KQHostText::format("dady_hat_%02d_01", hat + 1))) shown->setLocalZOrder(9999);
     _hatLayer->runAction(Sequence::create(
         engine::JumpTo::create(kHatJump, target, target.y - _hatLayer->getPositionY(), 1),
         CallFunc::create([this] { onHatLanding(); }), engine::FadeOut::create(0.2f), nullptr));
@@ -233,7 +222,7 @@ void P004_01::onHatLanding() {
         GameUtils::playParticle(pos, "particles/correct02.plist", Vec2::ZERO, kParticleZ, true);
     _hatLayer->runActionFadeOut(0.2f, 0, false, 0, false);
     _hatIndex = GameSaveData::getInstance()->getP004HatIndex();
-    _boxDady->setSkin(numbered("mz%d", _hatIndex + 1));
+    _boxDady->setSkin(KQHostText::format("mz%d", _hatIndex + 1));
 }
 
 void P004_01::onBoxClose() {
@@ -249,5 +238,5 @@ void P004_01::onMazeHat() {
     KQLayerJson* layout = getSceneJson();
     GameUtils::playParticle(layout, "particles/smoke01.plist", p - layout->getPosition(), kParticleZ, true);
     GameUtils::playParticle(layout, "particles/star02.plist", p - layout->getPosition(), kParticleZ + 1, true);
-    _dady->setSkin(numbered("mz%d", _hatIndex + 1));
+    _dady->setSkin(KQHostText::format("mz%d", _hatIndex + 1));
 }

@@ -1,9 +1,9 @@
 // The tests of each dig step: keys and the hat box, the thought bubble at the door, the exit
 // to stage 2, and the bug that walks across the maze.
-#include <cstdio>
 #include <string>
 
 #include "app/common/common.h"
+#include "app/host/kq_host_text.h"
 #include "app/loading/loading.h"
 #include "engine/action/action_composite.h"
 #include "engine/action/action_ease.h"
@@ -28,23 +28,6 @@ using engine::Node;
 using engine::Sequence;
 using engine::Vec2;
 
-namespace {
-
-std::string numbered(const char* format, int n) {
-    char name[96];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
-
-float animationTime(KQSkeletonAnimation* skeleton, const char* name) {
-    const engine::skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
-    return animation ? animation->getDuration() : 0;
-}
-
-Vec2 worldPosition(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-
-}  // namespace
-
 // ---- keys and the hat box ----
 
 void P004_01::checkCollisionTool() {
@@ -68,7 +51,7 @@ void P004_01::collectKey(KQLayer* item) {
     item->setUserData(item);
     item->setVisible(false);
     KQLayer* keyLayer = getSceneJson()->getSubLayer("layer_key");
-    auto* found = dynamic_cast<KQSkeletonAnimation*>(keyLayer->getChildByName(numbered("ani_key%02d", item->getTag() + 1)));
+    auto* found = dynamic_cast<KQSkeletonAnimation*>(keyLayer->getChildByName(KQHostText::format("ani_key%02d", item->getTag() + 1)));
     found->setPosition(keyLayer->convertToNodeSpace(worldPosition(item)));
     found->playAnimation("aniAction", false, 0);
     GameUtils::playParticle(found, "particles/star.plist", Vec2::ZERO, kItemParticleZ, false);
@@ -118,7 +101,7 @@ void P004_01::showBubble(Node* door) {
     for (KQLayer* item : _items)
         if (item->getUserString() == "key" && item->getUserData())
             _keyShadows[static_cast<size_t>(item->getTag())]->loadSpriteTexture(
-                numbered("game/p004_gopherlos/key/key_key%02d_icon.png", item->getTag() + 1), false, true);
+                KQHostText::format("game/p004_gopherlos/key/key_key%02d_icon.png", item->getTag() + 1), false, true);
     for (KQSprite* shadow : _keyShadows) Interaction::show(shadow, 0, 0.2f, 1.0f, 0.5f, nullptr, nullptr);
     _bubble->playAnimation("aniApp", false, 0);
     _bubble->addAnimation("aniIdle", true, 0, 0);

@@ -150,6 +150,20 @@ def floor_picture():
 
 # ---- skeletons ----
 
+HAT_COLOURS = [(220, 60, 60), (60, 60, 70), (70, 130, 220)]
+
+
+def dress_hats(sk, tuft, hat, rim):
+    """The slot "hat" on the bone "hat", dressed by the skins "mz0" (a tuft of hair) to "mz3"."""
+    sk.slot("hat", "hat", attachment="hat")
+    sk.region("hat_mz0", tuft[0], tuft[1], shapes.triangle(tuft[0], tuft[1], (110, 70, 40), "up"))
+    sk.attach("mz0", "hat", "hat", "hat_mz0")
+    for n, colour in enumerate(HAT_COLOURS, start=1):
+        name = "hat_mz%d" % n
+        sk.region(name, hat[0], hat[1], shapes.disc(hat[0], hat[1], colour, border=(240, 240, 240), width=rim))
+        sk.attach("mz%d" % n, "hat", "hat", name)
+
+
 def dady_skeleton():
     """The father seen from above, mouth down (-y); skins "mz0" (bare) to "mz3" dress "hat"."""
     sk = Skeleton(width=100, height=150)
@@ -168,14 +182,7 @@ def dady_skeleton():
                                ("head", "head", "head")):
         sk.slot(slot, bone, attachment=region)
         sk.attach("default", slot, region, region)
-    sk.slot("hat", "hat", attachment="hat")
-    for skin, colour in (("mz0", None), ("mz1", (220, 60, 60)), ("mz2", (60, 60, 70)), ("mz3", (70, 130, 220))):
-        name = "hat_" + skin
-        if colour is None:
-            sk.region(name, 16, 12, shapes.triangle(16, 12, (110, 70, 40), "up"))
-        else:
-            sk.region(name, 54, 44, shapes.disc(54, 44, colour, border=(240, 240, 240), width=4))
-        sk.attach(skin, "hat", "hat", name)
+    dress_hats(sk, (16, 12), (54, 44), 4)
     dig = {"pawL": {"translate": [(0, 0, 0), (0.45, 0, -14), (0.9, 0, 0)]},
            "pawR": {"translate": [(0, 0, -14), (0.45, 0, 0), (0.9, 0, -14)]}}
     sk.animation("aniAction", 0.9, bones=dig)
@@ -246,14 +253,7 @@ def box_dady_skeleton():
         region = "hammer" if slot == "arm" else slot
         sk.slot(slot, bone, attachment=region)
         sk.attach("default", slot, region, region, y=40 if slot == "arm" else 0)
-    sk.slot("hat", "hat", attachment="hat")
-    for skin, colour in (("mz0", None), ("mz1", (220, 60, 60)), ("mz2", (60, 60, 70)), ("mz3", (70, 130, 220))):
-        name = "hat_" + skin
-        if colour is None:
-            sk.region(name, 30, 20, shapes.triangle(30, 20, (110, 70, 40), "up"))
-        else:
-            sk.region(name, 110, 70, shapes.disc(110, 70, colour, border=(240, 240, 240), width=5))
-        sk.attach(skin, "hat", "hat", name)
+    dress_hats(sk, (30, 20), (110, 70), 5)
     sk.animation("aniIdle2", 1.2, bones={"body": {"scale": [(0, 1, 1), (0.6, 1.03, 0.98), (1.2, 1, 1)]}})
     sk.animation("aniAction", 0.6, bones={"arm": {"rotate": [(0, 0), (0.25, 70), (0.3, -20), (0.6, 0)]}})
     return sk
@@ -400,7 +400,7 @@ def generate(pack):
     pack.png(IMAGES + "box_panel.png", BOX_SIZE[0], BOX_SIZE[1],
              shapes.box(BOX_SIZE[0], BOX_SIZE[1], (250, 235, 205), border=(150, 110, 70), width=10))
     pack.png(IMAGES + "light.png", 240, 240, shapes.star(240, 240, (255, 245, 160, 200), points=8))
-    for n, colour in enumerate([(220, 60, 60), (60, 60, 70), (70, 130, 220)], start=1):
+    for n, colour in enumerate(HAT_COLOURS, start=1):
         pack.png(IMAGES + "hat%02d.png" % n, 120, 90, hat_picture(colour))
     pack.png(PEN, 64, 64, brush)
     pack.plist("particles/hammer.plist", particle.burst("spark.png", (1.0, 0.85, 0.5, 1.0), duration=0.2, count=20,
