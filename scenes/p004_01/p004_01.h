@@ -64,7 +64,6 @@ public:
     static constexpr float kShadowScale = 0.2f;
     static constexpr int kItemParticleZ = 99999;
     static constexpr int kDialogZ = 999999;
-    static constexpr int kHatTurnTag = 20170116;
 
     static engine::Node* createSceneNode(void* data);
     static void asyncLoadSceneResource();

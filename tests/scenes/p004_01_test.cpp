@@ -390,7 +390,7 @@ TEST_F(P004_01Test, TheSoilIsClearAlongTheDugPathOnly) {
 }
 
 // A finger beyond a wall: the father presses against the wall and stays on his side of it,
-// however long the finger waits there.
+// however long the finger waits there, also after a rest under a still finger.
 TEST_F(P004_01Test, AFingerBeyondAWallLeavesTheFatherAgainstIt) {
     ASSERT_TRUE(enter());
     ASSERT_TRUE(waitIntro());
@@ -414,6 +414,8 @@ TEST_F(P004_01Test, AFingerBeyondAWallLeavesTheFatherAgainstIt) {
         SCOPED_TRACE(c.name);
         scene->getDady()->setPosition(scene->getDady()->getParent()->convertToNodeSpace(home));
         press(dady() + Vec2(1, 0));
+        // Held still first, long enough for a resting body to fall asleep.
+        harness->advance(1.5);
         moveFinger(c.finger);
         float closest = 1e9f;
         for (int i = 0; i < 6 * 60; ++i) {
