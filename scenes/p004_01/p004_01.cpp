@@ -316,6 +316,8 @@ void P004_01::moveTouchToDady(engine::Touch* touch) {
 Node* P004_01::dadyProbe(const char* name) const { return _dady->getChildByName(name); }
 
 bool P004_01::onScenceTouchAble(Node*, KQTouchEvent* event) {
+    // A scene whose set-up stopped short stands still.
+    if (!_ready) return false;
     engine::Touch* touch = event->touch;
     _targetPoint = touch->getLocation();
     moveTouchToDady(touch);

@@ -23,6 +23,7 @@
 #include "engine/event/touch.h"
 #include "engine/base/random.h"
 #include "engine/image/image.h"
+#include "engine/io/file_utils.h"
 #include "engine/nodes/render_texture.h"
 #include "engine/scene/director.h"
 #include "engine/skeleton/animation.h"
@@ -99,12 +100,17 @@ protected:
     void SetUp() override { kqtest::registerHomeWhereFree(); }
 
     // Enters scene 5 with the maze and hat the game state holds.
-    bool enter(long seed = 1, int storedMaze = -1, int hat = -1, bool gl = false) {
+    bool enter(long seed = 1, int storedMaze = -1, int hat = -1, bool gl = false, const std::string& front = "") {
         kqtest::HarnessOptions options;
         options.seed = seed;
         options.gl = gl;
         harness = std::make_unique<SceneHarness>(options);
         if (!harness->launch() || !harness->runToHome()) return false;
+        if (!front.empty()) {
+            std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+            paths.insert(paths.begin(), front);
+            FileUtils::getInstance()->setSearchPaths(paths);
+        }
         GameSaveData::getInstance()->setP004GraphIndex(storedMaze);
         GameSaveData::getInstance()->setP004HatIndex(hat);
         GameSaveData::getInstance()->setIsP004OpenBox(true);
@@ -814,4 +820,23 @@ TEST(P004_01Hat, NewHatIsOneDrawAmongTheOthers) {
         }
         EXPECT_EQ(seen.size(), current < 0 ? 3u : 2u) << current;
     }
+}
+
+// A pack whose layout lacks the mazes: a log line names what is missing, and the scene
+// stands still, taking no touch, without a crash.
+TEST_F(P004_01Test, ALayoutWithoutMazesLeavesTheSceneStill) {
+    kqtest::LogCapture log;
+    ASSERT_TRUE(enter(1, -1, -1, false, std::string(KQ_FIXTURES) + "/scenes/p004_01_nomaze/"));
+    EXPECT_TRUE(log.contains("no node layer_01", "KQUtils"));
+    harness->advance(2);
+    harness->tapAt(Vec2(400, 300));
+    Input::touchBegan(kTouch, Vec2(500, 300));
+    harness->step();
+    Input::touchMoved(kTouch, Vec2(600, 320));
+    harness->step();
+    Input::touchEnded(kTouch, Vec2(600, 320));
+    harness->advance(1);
+    EXPECT_FALSE(scene->isMoving());
+    EXPECT_FALSE(scene->isBugStarted());
+    EXPECT_EQ(scene->getBox2d(), nullptr);
 }
