@@ -23,7 +23,6 @@
 #include "engine/event/touch.h"
 #include "engine/base/random.h"
 #include "engine/image/image.h"
-#include "engine/io/file_utils.h"
 #include "engine/nodes/render_texture.h"
 #include "engine/scene/director.h"
 #include "engine/skeleton/animation.h"
@@ -106,11 +105,7 @@ protected:
         options.gl = gl;
         harness = std::make_unique<SceneHarness>(options);
         if (!harness->launch() || !harness->runToHome()) return false;
-        if (!front.empty()) {
-            std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
-            paths.insert(paths.begin(), front);
-            FileUtils::getInstance()->setSearchPaths(paths);
-        }
+        if (!front.empty()) kqtest::searchFirst(front);
         GameSaveData::getInstance()->setP004GraphIndex(storedMaze);
         GameSaveData::getInstance()->setP004HatIndex(hat);
         GameSaveData::getInstance()->setIsP004OpenBox(true);
