@@ -49,7 +49,10 @@ class Layout:
         entry["Position"] = _xy(pos)
         entry["Scale"] = _xy(scale, "ScaleX", "ScaleY")
         if rotation:
+            # The editor writes a turn as equal skews as well, and the reader takes the skews last.
             entry["Rotation"] = rotation
+            entry["RotationSkewX"] = rotation
+            entry["RotationSkewY"] = rotation
         if not visible:
             entry["VisibleForFrame"] = False
         if alpha != 255:

@@ -188,21 +188,16 @@ def scissors_skeleton():
 
 # ---- layout ----
 
-def turned(angle):
-    """The layout reader takes a turn from the two skew keys (they override "Rotation")."""
-    return {"RotationSkewX": angle, "RotationSkewY": angle}
-
-
 def windmill(lay):
     area = lay.layer(lay.root, "layer_aniWindmill", pos=CENTRE, size=(AREA, AREA), anchor=(0.5, 0.5),
                      visible=False)
     for k in range(1, 5):
         angle = 90 * (k - 1)
         for n in range(1, 4):
-            lay.skeleton(area, "%02d_down_%02d" % (k, n), SKELETONS + "down", pos=(HALF, HALF), **turned(angle),
+            lay.skeleton(area, "%02d_down_%02d" % (k, n), SKELETONS + "down", pos=(HALF, HALF), rotation=angle,
                          visible=False)
         for n in range(1, 4):
-            lay.skeleton(area, "%02d_up_%02d" % (k, n), SKELETONS + "up", pos=(HALF, HALF), **turned(angle),
+            lay.skeleton(area, "%02d_up_%02d" % (k, n), SKELETONS + "up", pos=(HALF, HALF), rotation=angle,
                          visible=False)
     # The sail pictures cover the folded sails: a QUARTER square with its right angle on
     # the centre, turned like the corner.
@@ -211,8 +206,8 @@ def windmill(lay):
         a = math.radians(angle)
         dx, dy = QUARTER / 2, -QUARTER / 2
         pos = (HALF + dx * math.cos(a) + dy * math.sin(a), HALF - dx * math.sin(a) + dy * math.cos(a))
-        lay.sprite(area, "mase_down1_%02d" % k, IMAGES + "muban1.png", pos=pos, **turned(angle), visible=False)
-        lay.sprite(area, "mase_up_%02d" % k, IMAGES + "muban1.png", pos=pos, **turned(angle), visible=False)
+        lay.sprite(area, "mase_down1_%02d" % k, IMAGES + "muban1.png", pos=pos, rotation=angle, visible=False)
+        lay.sprite(area, "mase_up_%02d" % k, IMAGES + "muban1.png", pos=pos, rotation=angle, visible=False)
     for i in range(1, 5):
         scissors = lay.layer(area, "layer_scissors%02d" % i, pos=(HALF, HALF), size=(90, 90), anchor=(0.5, 0.5),
                              tag=i - 1, visible=False)
@@ -231,7 +226,7 @@ def book(lay):
         page = lay.layer(layer, "layer_show%02d" % (t + 1), pos=(40, 140), size=(360, 360), visible=t == 0)
         for s in range(1, 5):
             sheet = lay.layer(page, "layer_01_%d" % s, pos=(180 + (s - 2.5) * 14, 180 - (s - 2.5) * 10),
-                              size=(300, 300), anchor=(0.5, 0.5), **turned((s - 2.5) * 4))
+                              size=(300, 300), anchor=(0.5, 0.5), rotation=(s - 2.5) * 4)
             lay.sprite(sheet, "back", BOOK + "book_type_%02d.png" % (t + 1), pos=(150, 150))
             lay.sprite(sheet, "front", BOOK + "book_colorItem_up.png", pos=(150, 150))
     lay.node(layer, "particle_node", pos=(220, 320))
