@@ -52,6 +52,9 @@ public:
         }
         _slots[i] = Slot();
         --_size;
+        // A table emptied by a teardown shrinks with it, so that the look-ups that follow
+        // (mostly of keys no longer there) stay in the cache.
+        if (_slots.size() > kMinSlots && _size * 8 < _slots.size()) rehash(_slots.size() / 4);
         return true;
     }
 
@@ -69,9 +72,14 @@ private:
         return static_cast<size_t>(h >> 32) & _mask;
     }
 
-    void grow() {
+    static constexpr size_t kMinSlots = 16;
+
+    void grow() { rehash(_slots.empty() ? kMinSlots : _slots.size() * 2); }
+
+    // Moves every entry into a table of capacity slots (a power of two, at least twice the size).
+    void rehash(size_t capacity) {
         std::vector<Slot> old = std::move(_slots);
-        _slots.assign(old.empty() ? 16 : old.size() * 2, Slot());
+        _slots.assign(capacity, Slot());
         _mask = _slots.size() - 1;
         _size = 0;
         for (Slot& s : old)
