@@ -84,26 +84,34 @@ TEST(PointerMap, AgreesWithStandardMap) {
         }
     }
     for (auto& [key, value] : model) ASSERT_EQ(*map.find(key), value);
-    // Drained to a few keys (the tables shrink on the way), what is left is still found.
-    std::vector<const void*> keys;
-    for (auto& entry : model) keys.push_back(entry.first);
-    ASSERT_GT(keys.size(), 100u);
-    for (size_t i = 0; i + 3 < keys.size(); ++i) {
-        ASSERT_TRUE(map.erase(keys[i]));
-        ASSERT_TRUE(set.erase(keys[i]));
-        model.erase(keys[i]);
-        for (size_t j = i + 1; j < keys.size(); j += 7) {
-            ASSERT_NE(map.find(keys[j]), nullptr) << i;
-            ASSERT_EQ(*map.find(keys[j]), model.at(keys[j]));
-            ASSERT_TRUE(set.contains(keys[j]));
-        }
-        ASSERT_EQ(map.find(keys[i]), nullptr);
-        ASSERT_FALSE(set.contains(keys[i]));
-    }
-    EXPECT_EQ(map.size(), 3u);
     map.clear();
     EXPECT_EQ(map.find(&storage[0]), nullptr);
     EXPECT_FALSE(map.erase(&storage[0]));
+}
+
+// Filled, then drained to a few keys: the tables shrink on the way, and every key left is
+// found at each step while the erased ones are gone.
+TEST(PointerMap, DrainedTablesShrinkAndKeepTheirKeys) {
+    std::vector<int> storage(1000);
+    PointerMap<int> map;
+    PointerSet set;
+    for (int i = 0; i < 1000; ++i) {
+        map[&storage[static_cast<size_t>(i)]] = i;
+        set.insert(&storage[static_cast<size_t>(i)]);
+    }
+    for (size_t i = 0; i + 3 < storage.size(); ++i) {
+        ASSERT_TRUE(map.erase(&storage[i]));
+        ASSERT_TRUE(set.erase(&storage[i]));
+        ASSERT_EQ(map.find(&storage[i]), nullptr);
+        ASSERT_FALSE(set.contains(&storage[i]));
+        for (size_t j = i + 1; j < storage.size(); j += 7) {
+            ASSERT_NE(map.find(&storage[j]), nullptr) << i;
+            ASSERT_EQ(*map.find(&storage[j]), static_cast<int>(j));
+            ASSERT_TRUE(set.contains(&storage[j]));
+        }
+    }
+    EXPECT_EQ(map.size(), 3u);
+    EXPECT_EQ(set.size(), 3u);
 }
 
 // Across the step from inline room to the heap: contents, copies and a cut tail.

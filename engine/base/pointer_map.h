@@ -3,6 +3,7 @@
 // backward shift): PointerMap (a value per key) and PointerSet (keys only). The scheduler
 // and the action manager look a node up several times in its life; with every key in one
 // array, a lookup costs one cache line, not a chain of heap nodes. Null is not a valid key.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -54,7 +55,7 @@ public:
         --_size;
         // A table emptied by a teardown shrinks with it, so that the look-ups that follow
         // (mostly of keys no longer there) stay in the cache.
-        if (_slots.size() > kMinSlots && _size * 8 < _slots.size()) rehash(_slots.size() / 4);
+        if (_slots.size() > kMinSlots && _size * 8 < _slots.size()) rehash(std::max(kMinSlots, _slots.size() / 4));
         return true;
     }
 
