@@ -89,31 +89,6 @@ TEST(PointerMap, AgreesWithStandardMap) {
     EXPECT_FALSE(map.erase(&storage[0]));
 }
 
-// Filled, then drained to a few keys: the tables shrink on the way, and every key left is
-// found at each step while the erased ones are gone.
-TEST(PointerMap, DrainedTablesShrinkAndKeepTheirKeys) {
-    std::vector<int> storage(1000);
-    PointerMap<int> map;
-    PointerSet set;
-    for (int i = 0; i < 1000; ++i) {
-        map[&storage[static_cast<size_t>(i)]] = i;
-        set.insert(&storage[static_cast<size_t>(i)]);
-    }
-    for (size_t i = 0; i + 3 < storage.size(); ++i) {
-        ASSERT_TRUE(map.erase(&storage[i]));
-        ASSERT_TRUE(set.erase(&storage[i]));
-        ASSERT_EQ(map.find(&storage[i]), nullptr);
-        ASSERT_FALSE(set.contains(&storage[i]));
-        for (size_t j = i + 1; j < storage.size(); j += 7) {
-            ASSERT_NE(map.find(&storage[j]), nullptr) << i;
-            ASSERT_EQ(*map.find(&storage[j]), static_cast<int>(j));
-            ASSERT_TRUE(set.contains(&storage[j]));
-        }
-    }
-    EXPECT_EQ(map.size(), 3u);
-    EXPECT_EQ(set.size(), 3u);
-}
-
 // Across the step from inline room to the heap: contents, copies and a cut tail.
 TEST(SmallVector, InlineAndHeapAgree) {
     for (size_t count : {0u, 1u, 2u, 3u, 9u}) {

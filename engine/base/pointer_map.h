@@ -3,7 +3,6 @@
 // backward shift): PointerMap (a value per key) and PointerSet (keys only). The scheduler
 // and the action manager look a node up several times in its life; with every key in one
 // array, a lookup costs one cache line, not a chain of heap nodes. Null is not a valid key.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -53,9 +52,6 @@ public:
         }
         _slots[i] = Slot();
         --_size;
-        // A table emptied by a teardown shrinks with it, so that the look-ups that follow
-        // (mostly of keys no longer there) stay in the cache.
-        if (_slots.size() > kMinSlots && _size * 8 < _slots.size()) rehash(std::max(kMinSlots, _slots.size() / 4));
         return true;
     }
 
@@ -73,14 +69,9 @@ private:
         return static_cast<size_t>(h >> 32) & _mask;
     }
 
-    static constexpr size_t kMinSlots = 16;
-
-    void grow() { rehash(_slots.empty() ? kMinSlots : _slots.size() * 2); }
-
-    // Moves every entry into a table of capacity slots (a power of two, at least twice the size).
-    void rehash(size_t capacity) {
+    void grow() {
         std::vector<Slot> old = std::move(_slots);
-        _slots.assign(capacity, Slot());
+        _slots.assign(old.empty() ? 16 : old.size() * 2, Slot());
         _mask = _slots.size() - 1;
         _size = 0;
         for (Slot& s : old)
