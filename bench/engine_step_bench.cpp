@@ -194,24 +194,32 @@ void reportRatio(benchmark::State& state, const char* over, double overSum, int 
     state.counters["ratio"] = a / b;
 }
 
+// Rounds of frames of one workload and then of the other: the mean frame of over over that
+// of under.
+struct FrameRound {
+    const char* name;
+    int nodes;
+    bool actions;
+    int frames;
+};
+
+void alternateFrames(benchmark::State& state, const FrameRound& over, const FrameRound& under) {
+    double overSum = 0, underSum = 0;
+    for (auto _ : state) {
+        underSum += timedFrames(under.nodes, under.actions, under.frames);
+        overSum += timedFrames(over.nodes, over.actions, over.frames);
+    }
+    reportRatio(state, over.name, overSum, 1, under.name, underSum, 1);
+}
+
 // The frame with visit of 32,000 nodes over that of 2,000 nodes.
 void BM_FrameLargeOverSmall(benchmark::State& state) {
-    double small = 0, large = 0;
-    for (auto _ : state) {
-        small += timedFrames(2000, true, 400);
-        large += timedFrames(32000, true, 25);
-    }
-    reportRatio(state, "large", large, 1, "small", small, 1);
+    alternateFrames(state, {"large", 32000, true, 25}, {"small", 2000, true, 400});
 }
 
 // The frame with visit of 2,000 nodes over the bare visit of the same nodes.
 void BM_FrameOverBareVisit(benchmark::State& state) {
-    double frame = 0, bare = 0;
-    for (auto _ : state) {
-        frame += timedFrames(2000, true, 400);
-        bare += timedFrames(2000, false, 2000);
-    }
-    reportRatio(state, "frame", frame, 1, "bare", bare, 1);
+    alternateFrames(state, {"frame", 2000, true, 400}, {"bare", 2000, false, 2000});
 }
 
 // The teardown of 32,000 nodes over that of 2,000 nodes (16 small teardowns a round), with
