@@ -158,6 +158,83 @@ void teardown(benchmark::State& state, bool actions) {
 void BM_TeardownWithActions(benchmark::State& state) { teardown(state, true); }
 void BM_TeardownWithoutActions(benchmark::State& state) { teardown(state, false); }
 
+// ---- ratios in alternating rounds of one run, so that the load of a shared machine falls on
+// both sides alike. Times are the thread's CPU time.
+
+// The mean frame of a fresh scene of nodes over frames frames (one untimed frame first).
+double timedFrames(int nodes, bool actions, int frames) {
+    startScene(nodes, actions, true);
+    const double start = cpuSeconds();
+    for (int i = 0; i < frames; ++i) stepOnce();
+    const double took = (cpuSeconds() - start) / frames;
+    Director* d = Director::getInstance();
+    d->getRenderer()->setRecording(false);
+    d->replaceScene(Scene::create());
+    d->step(1.0f / 60);
+    return took;
+}
+
+// One teardown of a fresh scene of nodes (the build is not timed).
+double timedTeardown(int nodes, bool actions) {
+    Director* d = Director::getInstance();
+    startScene(nodes, actions, false);
+    Scene* next = Scene::create();
+    const double start = cpuSeconds();
+    d->replaceScene(next);
+    d->step(1.0f / 60);
+    return cpuSeconds() - start;
+}
+
+void reportRatio(benchmark::State& state, const char* over, double overSum, int overRuns, const char* under,
+                 double underSum, int underRuns) {
+    const double rounds = static_cast<double>(state.iterations());
+    const double a = overSum / (rounds * overRuns), b = underSum / (rounds * underRuns);
+    state.counters[std::string(over) + "_us"] = a * 1e6;
+    state.counters[std::string(under) + "_us"] = b * 1e6;
+    state.counters["ratio"] = a / b;
+}
+
+// Rounds of frames of one workload and then of the other: the mean frame of over over that
+// of under.
+struct FrameRound {
+    const char* name;
+    int nodes;
+    bool actions;
+    int frames;
+};
+
+void alternateFrames(benchmark::State& state, const FrameRound& over, const FrameRound& under) {
+    double overSum = 0, underSum = 0;
+    for (auto _ : state) {
+        underSum += timedFrames(under.nodes, under.actions, under.frames);
+        overSum += timedFrames(over.nodes, over.actions, over.frames);
+    }
+    reportRatio(state, over.name, overSum, 1, under.name, underSum, 1);
+}
+
+// The frame with visit of 32,000 nodes over that of 2,000 nodes.
+void BM_FrameLargeOverSmall(benchmark::State& state) {
+    alternateFrames(state, {"large", 32000, true, 25}, {"small", 2000, true, 400});
+}
+
+// The frame with visit of 2,000 nodes over the bare visit of the same nodes.
+void BM_FrameOverBareVisit(benchmark::State& state) {
+    alternateFrames(state, {"frame", 2000, true, 400}, {"bare", 2000, false, 2000});
+}
+
+// The teardown of 32,000 nodes over that of 2,000 nodes (16 small teardowns a round), with
+// actions (argument 1) or without.
+void BM_TeardownLargeOverSmall(benchmark::State& state) {
+    const bool actions = state.range(0) != 0;
+    constexpr int kSmall = 16;
+    double small = 0, large = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kSmall; ++i) small += timedTeardown(2000, actions);
+        large += timedTeardown(32000, actions);
+    }
+    reportRatio(state, "large", large, 1, "small", small, kSmall);
+}
+
 }  // namespace
 
 BENCHMARK(BM_EngineStep)->Arg(2000)->Unit(benchmark::kMicrosecond);
@@ -166,6 +243,9 @@ BENCHMARK(BM_BareVisit)->Arg(2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EngineStepWithVisitFreshProcess)->Arg(2000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TeardownWithActions)->Arg(2000)->Arg(32000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TeardownWithoutActions)->Arg(2000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameLargeOverSmall)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOverBareVisit)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TeardownLargeOverSmall)->Arg(1)->Arg(0)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], kFreshFlag, std::strlen(kFreshFlag)) == 0)

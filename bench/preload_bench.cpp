@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/base/log.h"
@@ -149,19 +150,36 @@ void BM_PreloadTwoWorkersOverOne(benchmark::State& state) {
 }
 BENCHMARK(BM_PreloadTwoWorkersOverOne)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
-// Reading and parsing the 50 layouts on one thread (no walk): the part of a worker's time
-// spent under cJSON's process-wide parse lock, against BM_PreloadLayoutsOnly/1.
+// Reading and parsing the 50 layouts (no walk) on one thread, or split over two threads. On
+// one thread, parse_ms is the time spent in the parse alone (what cJSON's process-wide parse
+// lock serialises), to hold against BM_PreloadLayoutsOnly/1; two threads show that the parse
+// itself gains nothing from a second thread.
+double parseLayouts(const std::vector<std::string>& layouts, size_t first, size_t step) {
+    double parsing = 0;
+    for (size_t i = first; i < layouts.size(); i += step) {
+        engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(layouts[i]);
+        const auto start = std::chrono::steady_clock::now();
+        cJSON* tree = engine::jsonParse(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
+        parsing += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        benchmark::DoNotOptimize(tree);
+        cJSON_Delete(tree);
+    }
+    return parsing;
+}
+
 void BM_ParseLayoutsOnly(benchmark::State& state) {
     const std::vector<std::string>& layouts = files().withoutImages;
+    const size_t threads = static_cast<size_t>(state.range(0));
+    double parsing = 0;
     for (auto _ : state) {
-        for (const std::string& file : layouts) {
-            engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(file);
-            cJSON* tree = engine::jsonParse(reinterpret_cast<const char*>(data.getBytes()), data.getSize());
-            benchmark::DoNotOptimize(tree);
-            cJSON_Delete(tree);
-        }
+        std::vector<std::thread> others;
+        for (size_t t = 1; t < threads; ++t)
+            others.emplace_back([&layouts, t, threads] { parseLayouts(layouts, t, threads); });
+        parsing += parseLayouts(layouts, 0, threads);
+        for (std::thread& t : others) t.join();
     }
+    if (threads == 1) state.counters["parse_ms"] = parsing / static_cast<double>(state.iterations()) * 1e3;
 }
-BENCHMARK(BM_ParseLayoutsOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseLayoutsOnly)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/base/pointer_map.h"
+#include "engine/base/small_vector.h"
 #include "engine/engine.h"
 #include "support/test_support.h"
 
@@ -86,6 +87,32 @@ TEST(PointerMap, AgreesWithStandardMap) {
     map.clear();
     EXPECT_EQ(map.find(&storage[0]), nullptr);
     EXPECT_FALSE(map.erase(&storage[0]));
+}
+
+// Across the step from inline room to the heap: contents, copies and a cut tail.
+TEST(SmallVector, InlineAndHeapAgree) {
+    for (size_t count : {0u, 1u, 2u, 3u, 9u}) {
+        SmallVector<int, 2> v;
+        for (size_t i = 0; i < count; ++i) v.push_back(static_cast<int>(i * 10));
+        ASSERT_EQ(v.size(), count);
+        SmallVector<int, 2> copy = v;
+        SmallVector<int, 2> assigned;
+        assigned.push_back(-1);
+        assigned.push_back(-2);
+        assigned.push_back(-3);
+        assigned = v;
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(v[i], static_cast<int>(i * 10)) << count;
+            EXPECT_EQ(copy[i], v[i]) << count;
+            EXPECT_EQ(assigned[i], v[i]) << count;
+        }
+        EXPECT_EQ(assigned.size(), count);
+        v.truncate(v.begin() + count / 2);
+        EXPECT_EQ(v.size(), count / 2);
+        v.push_back(7);
+        EXPECT_EQ(v[count / 2], 7);
+        EXPECT_EQ(copy.size(), count);  // the copy kept its own storage
+    }
 }
 
 TEST(Clock, AdvancesInWholeMicroseconds) {

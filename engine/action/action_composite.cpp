@@ -120,6 +120,16 @@ void Sequence::finishChild(size_t i) {
 
 void Sequence::update(float t) {
     if (!_target) return;  // a child's call may stop this sequence: checked again below
+    // Most frames stay inside the running part: the same as the full walk below, without it.
+    if (_current >= 0 && t < 1) {
+        const size_t c = static_cast<size_t>(_current);
+        Part& part = _parts[c];
+        if (part.state == State::Running && part.span > 0 && part.start <= t &&
+            (c + 1 == _parts.size() || _parts[c + 1].start > t)) {
+            part.action->update((t - part.start) / part.span);
+            return;
+        }
+    }
     const long n = static_cast<long>(_parts.size());
     long found = 0;
     if (t >= 1) {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/action/action.h"
+#include "engine/base/small_vector.h"
 
 namespace engine {
 
@@ -28,42 +29,16 @@ private:
     void finishChild(size_t i);
     void beginChild(size_t i);
 
-    // What a step reads, kept inside the sequence for up to two actions (the common case)
-    // and on the heap beyond; _actions holds the references.
+    // What a step reads, kept inside the sequence for up to two actions (the common case);
+    // _actions holds the references.
     struct Part {
         FiniteTimeAction* action = nullptr;
         float start = 0;  // normalized start of the action
         float span = 0;   // normalized length of the action
         State state = State::Idle;
     };
-    class Parts {
-    public:
-        void clear() {
-            _heap.clear();
-            _size = 0;
-        }
-        void push_back(const Part& part) {
-            if (_heap.empty() && _size < kInline) {
-                _inline[_size] = part;
-            } else {
-                if (_heap.empty()) _heap.assign(_inline, _inline + _size);
-                _heap.push_back(part);
-            }
-            ++_size;
-        }
-        size_t size() const { return _size; }
-        Part& operator[](size_t i) { return _heap.empty() ? _inline[i] : _heap[i]; }
-        Part* begin() { return _heap.empty() ? _inline : _heap.data(); }
-        Part* end() { return begin() + _size; }
-
-    private:
-        static constexpr size_t kInline = 2;
-        Part _inline[kInline];
-        std::vector<Part> _heap;
-        size_t _size = 0;
-    };
     Vector<FiniteTimeAction> _actions;
-    Parts _parts;
+    SmallVector<Part, 2> _parts;
     long _current = -1;
 };
 

@@ -4,17 +4,24 @@
 
 #include "engine/action/action.h"
 #include "engine/base/log.h"
+#include "engine/base/small_vector.h"
 #include "engine/scene/node.h"
 
 namespace engine {
+
+namespace {
+// Most targets run one or two actions: those stay inside the element.
+using ActionList = SmallVector<Action*, 2>;
+constexpr size_t kElementsPerBlock = 128;
+}  // namespace
 
 struct ActionManager::Element {
     Node* target = nullptr;  // retained while the element lives
     bool paused = false;
     bool dead = false;
     // Entries are cleared (not erased) while a pass runs; null slots are compacted after.
-    std::vector<Action*> actions;  // retained
-    std::vector<Action*> incoming;  // added during a pass; retained
+    ActionList actions;  // retained
+    ActionList incoming;  // added during a pass; retained
 };
 
 ActionManager::ActionManager() = default;
@@ -26,6 +33,18 @@ ActionManager::Element* ActionManager::element(const Node* target) const {
     return found ? *found : nullptr;
 }
 
+ActionManager::Element* ActionManager::newElement() {
+    if (_spare.empty()) {
+        _blocks.push_back(std::make_unique<Element[]>(kElementsPerBlock));
+        Element* block = _blocks.back().get();
+        // Handed out from the block's start on.
+        for (size_t i = kElementsPerBlock; i-- > 0;) _spare.push_back(block + i);
+    }
+    Element* e = _spare.back();
+    _spare.pop_back();
+    return e;
+}
+
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) {
         logf(LogLevel::Error, "engine", "ActionManager::addAction: null action or target");
@@ -33,12 +52,12 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     }
     Element* e = element(target);
     if (!e) {
-        auto owned = std::make_unique<Element>();
-        e = owned.get();
+        e = newElement();
         e->target = target;
         e->paused = paused;
+        e->dead = false;
         target->retain();
-        _elements.push_back(std::move(owned));
+        _elements.push_back(e);
         _index[target] = e;
     }
     for (Action* a : e->actions)
@@ -62,11 +81,11 @@ void ActionManager::removeAction(Action* action) {
     Element* e = element(action->getOriginalTarget());
     if (!e) {
         // Search every element: the original target may have been changed.
-        for (auto& el : _elements) {
+        for (Element* el : _elements) {
             auto& list = el->actions;
             if (std::find(list.begin(), list.end(), action) != list.end() ||
                 std::find(el->incoming.begin(), el->incoming.end(), action) != el->incoming.end()) {
-                e = el.get();
+                e = el;
                 break;
             }
         }
@@ -105,7 +124,7 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
 void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     Element* e = element(target);
     if (!e) return;
-    std::vector<Action*> gone;
+    SmallVector<Action*, 4> gone;
     for (auto* list : {&e->actions, &e->incoming}) {
         for (Action*& a : *list) {
             if (a && a->getTag() == tag && a->getOriginalTarget() == target) {
@@ -122,7 +141,7 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
 void ActionManager::removeAllActionsFromTarget(Node* target) {
     Element* e = element(target);
     if (!e) return;
-    std::vector<Action*> gone;
+    SmallVector<Action*, 4> gone;
     for (auto* list : {&e->actions, &e->incoming}) {
         for (Action*& a : *list) {
             if (a) gone.push_back(a);
@@ -138,7 +157,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 
 void ActionManager::removeAllActions() {
     std::vector<Node*> targets;
-    for (auto& e : _elements)
+    for (Element* e : _elements)
         if (!e->dead) targets.push_back(e->target);
     for (Node* t : targets) removeAllActionsFromTarget(t);
 }
@@ -172,7 +191,7 @@ bool ActionManager::isRunning(const Action* action, const Node* target) const {
 
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
-    for (auto& e : _elements)
+    for (Element* e : _elements)
         if (!e->dead) n += getNumberOfRunningActionsInTarget(e->target);
     return n;
 }
@@ -194,7 +213,8 @@ void ActionManager::update(float dt) {
     if (_updating) return;
     _updating = true;
     for (size_t ei = 0; ei < _elements.size(); ++ei) {
-        Element* e = _elements[ei].get();
+        prefetchAhead(ei);
+        Element* e = _elements[ei];
         if (e->dead || e->paused) continue;
         for (size_t i = 0; i < e->actions.size(); ++i) {
             Action* a = e->actions[i];
@@ -215,7 +235,7 @@ void ActionManager::update(float dt) {
     _updating = false;
     std::vector<Action*> released;
     released.swap(_releasedInPass);
-    for (auto& e : _elements) {
+    for (Element* e : _elements) {
         if (e->incoming.empty()) continue;
         for (Action* a : e->incoming)
             if (a) e->actions.push_back(a);
@@ -224,6 +244,20 @@ void ActionManager::update(float dt) {
     }
     for (Action* a : released) a->release();
     purgeDead();
+}
+
+// On a tree larger than the cache the pass waits on memory: the elements a few steps ahead,
+// then their actions and targets, are fetched while the current one steps.
+void ActionManager::prefetchAhead(size_t at) const {
+    const size_t n = _elements.size();
+    if (at + 8 < n) __builtin_prefetch(_elements[at + 8]);
+    if (at + 4 < n) {
+        const Element* e = _elements[at + 4];
+        __builtin_prefetch(e->target);
+        const size_t count = e->actions.size();
+        if (count > 0) __builtin_prefetch(e->actions[0]);
+        if (count > 1) __builtin_prefetch(e->actions[1]);
+    }
 }
 
 // While a pass runs, the manager's references end only after it: an action that is
@@ -241,8 +275,8 @@ void ActionManager::purgeDead() {
     if (!_needsPurge || _updating) return;
     _needsPurge = false;
     std::vector<Node*> released;
-    for (auto& e : _elements) {
-        compact(e.get());
+    for (Element* e : _elements) {
+        compact(e);
         if (e->dead && e->target) {
             released.push_back(e->target);
             e->target = nullptr;
@@ -267,20 +301,23 @@ void ActionManager::purgeElement(Element* e) {
 }
 
 void ActionManager::compact(Element* e) {
-    auto& list = e->actions;
-    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
-    auto& in = e->incoming;
-    in.erase(std::remove(in.begin(), in.end(), nullptr), in.end());
-    if (!e->dead && list.empty() && in.empty()) {
+    e->actions.truncate(std::remove(e->actions.begin(), e->actions.end(), nullptr));
+    e->incoming.truncate(std::remove(e->incoming.begin(), e->incoming.end(), nullptr));
+    if (!e->dead && e->actions.empty() && e->incoming.empty()) {
         e->dead = true;
         _index.erase(e->target);
     }
 }
 
 void ActionManager::dropDeadElements() {
-    _elements.erase(std::remove_if(_elements.begin(), _elements.end(),
-                                   [](const std::unique_ptr<Element>& e) { return e->dead && !e->target; }),
-                    _elements.end());
+    auto kept = std::remove_if(_elements.begin(), _elements.end(), [this](Element* e) {
+        if (!e->dead || e->target) return false;
+        e->actions.clear();
+        e->incoming.clear();
+        _spare.push_back(e);
+        return true;
+    });
+    _elements.erase(kept, _elements.end());
     _deadElements = 0;
 }
 

@@ -41,13 +41,19 @@ public:
 private:
     struct Element;
     Element* element(const Node* target) const;
+    Element* newElement();
+    void prefetchAhead(size_t at) const;
     void purgeDead();
     void purgeElement(Element* e);
     void releaseAction(Action* action);
     void compact(Element* e);
     void dropDeadElements();
 
-    std::vector<std::unique_ptr<Element>> _elements;  // in order of first action
+    std::vector<Element*> _elements;  // in order of first action
+    // Elements live in blocks the manager owns, so that the elements of a tree built at once
+    // lie together; dropped ones wait in _spare for the next target.
+    std::vector<std::unique_ptr<Element[]>> _blocks;
+    std::vector<Element*> _spare;
     PointerMap<Element*> _index;
     bool _updating = false;
     bool _needsPurge = false;

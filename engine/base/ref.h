@@ -108,11 +108,16 @@ template <class T>
 class Vector {
 public:
     Vector() = default;
-    Vector(const Vector& o) : _data(o._data) { for (T* p : _data) p->retain(); }
+    Vector(const Vector& o) : _data(o._data) { retainEach(_data); }
     Vector(Vector&& o) noexcept : _data(std::move(o._data)) { o._data.clear(); }
     ~Vector() { clear(); }
     Vector& operator=(const Vector& o) {
-        if (this != &o) { for (T* p : o._data) p->retain(); clear(); _data = o._data; }
+        if (this != &o) {
+            std::vector<T*> copy = o._data;
+            retainEach(copy);
+            clear();
+            _data.swap(copy);
+        }
         return *this;
     }
     Vector& operator=(Vector&& o) noexcept {
@@ -139,7 +144,10 @@ public:
     void clear() {
         std::vector<T*> old;
         old.swap(_data);
-        for (T* p : old) p->release();
+        for (size_t i = 0; i < old.size(); ++i) {
+            if (i + kPrefetchAhead < old.size()) __builtin_prefetch(old[i + kPrefetchAhead]);
+            old[i]->release();
+        }
     }
     bool contains(const T* p) const {
         for (T* q : _data) if (q == p) return true;
@@ -162,6 +170,16 @@ public:
     typename std::vector<T*>::const_iterator end() const { return _data.end(); }
 
 private:
+    // Counting is an atomic operation on each element, which waits for its cache line: the
+    // lines of the elements a few places ahead are asked for meanwhile.
+    static constexpr size_t kPrefetchAhead = 4;
+    static void retainEach(const std::vector<T*>& list) {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i + kPrefetchAhead < list.size()) __builtin_prefetch(list[i + kPrefetchAhead]);
+            list[i]->retain();
+        }
+    }
+
     std::vector<T*> _data;
 };
 

@@ -618,11 +618,25 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     uint32_t flags = processParentFlags(parentTransform, parentFlags);
     sortAllChildren();
     const auto& children = _children.raw();
+    const size_t n = children.size();
+    if (n > 0) prefetchForVisit(children[0]);
     size_t i = 0;
-    for (; i < children.size() && children[i]->_localZOrder < 0; ++i)
+    for (; i < n && children[i]->_localZOrder < 0; ++i) {
+        if (i + 1 < n) prefetchForVisit(children[i + 1]);
         children[i]->visit(renderer, _modelViewTransform, flags);
+    }
     draw(renderer, _modelViewTransform, flags);
-    for (; i < children.size(); ++i) children[i]->visit(renderer, _modelViewTransform, flags);
+    for (; i < n; ++i) {
+        if (i + 1 < n) prefetchForVisit(children[i + 1]);
+        children[i]->visit(renderer, _modelViewTransform, flags);
+    }
+}
+
+// A large tree does not stay in the cache: the next sibling is fetched while this one is
+// visited, the whole of the node's own fields (the transforms are at its end).
+void Node::prefetchForVisit(const Node* node) {
+    const char* at = reinterpret_cast<const char*>(node);
+    for (size_t line = 0; line < sizeof(Node); line += 64) __builtin_prefetch(at + line);
 }
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}

@@ -222,50 +222,51 @@ protected:
     void updateCascadeColor();
     void markTransformDirty();
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    static void prefetchForVisit(const Node* node);
 
+    // Ordered by use: the life cycle passes (enter, exit, cleanup, destruction) and the
+    // visit's tests read the first block only, the transform the second; the rest is rarely
+    // read per frame. A large tree does not fit in the cache, so fewer lines a node matter.
     Vector<Node> _children;
     Node* _parent = nullptr;
-    bool _reorderChildDirty = false;
-    int _localZOrder = 0;
-    float _globalZOrder = 0;
-    unsigned long long _orderOfArrival = 0;
-
-    mutable Vec2 _position;
-    float _positionZ = 0;
-    Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    Vec2 _anchorPoint;
-    Vec2 _anchorPointInPoints;
-    bool _ignoreAnchorPointForPosition = false;
-    Size _contentSize;
-    bool _contentSizeDirty = true;
-    float _scaleX = 1, _scaleY = 1, _scaleZ = 1;
-    float _rotationX = 0, _rotationY = 0;
-    float _skewX = 0, _skewY = 0;
-    bool _visible = true;
-
-    uint8_t _realOpacity = 255, _displayedOpacity = 255;
-    Color3B _realColor = Color3B::WHITE, _displayedColor = Color3B::WHITE;
-    bool _cascadeOpacityEnabled = false, _cascadeColorEnabled = false;
-    bool _opacityModifyRGB = false;
-
-    int _tag = INVALID_TAG;
-    std::string _name;
-    void* _userData = nullptr;
-    Ref* _userObject = nullptr;
-    unsigned short _cameraMask = 1;
-
-    mutable Mat4 _transform;
-    mutable bool _transformDirty = true;
-    Mat4 _modelViewTransform;
-    bool _transformUpdated = true;
-
-    bool _running = false;
-    bool _isTransitionFinished = false;
-
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
+    Ref* _userObject = nullptr;
+    int _localZOrder = 0;
+    bool _running = false;
+    bool _isTransitionFinished = false;
+    bool _visible = true;
+    bool _reorderChildDirty = false;
+    mutable bool _transformDirty = true;
+    bool _transformUpdated = true;
+    bool _contentSizeDirty = true;
+    bool _usingNormalizedPosition = false;
+    bool _ignoreAnchorPointForPosition = false;
+    bool _cascadeOpacityEnabled = false, _cascadeColorEnabled = false;
+    bool _opacityModifyRGB = false;
+    uint8_t _realOpacity = 255, _displayedOpacity = 255;
+
+    mutable Vec2 _position;
+    float _positionZ = 0;
+    Vec2 _anchorPointInPoints;
+    float _scaleX = 1, _scaleY = 1, _scaleZ = 1;
+    float _rotationX = 0, _rotationY = 0;
+    float _skewX = 0, _skewY = 0;
+    Size _contentSize;
+
+    mutable Mat4 _transform;
+    Mat4 _modelViewTransform;
+
+    Vec2 _normalizedPosition;
+    Vec2 _anchorPoint;
+    Color3B _realColor = Color3B::WHITE, _displayedColor = Color3B::WHITE;
+    unsigned short _cameraMask = 1;
+    int _tag = INVALID_TAG;
+    float _globalZOrder = 0;
+    unsigned long long _orderOfArrival = 0;
+    std::string _name;
+    void* _userData = nullptr;
 };
 
 }  // namespace engine
