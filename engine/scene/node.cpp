@@ -19,6 +19,9 @@ namespace {
 std::atomic<int> g_alive{0};
 unsigned long long g_arrival = 0;
 
+// How many children ahead a destructor asks for the lines it is going to touch.
+constexpr size_t kDestroyAhead = 4;
+
 }  // namespace
 
 int Node::aliveCount() { return g_alive.load(); }
@@ -34,8 +37,23 @@ Node::Node() {
 Node::~Node() {
     --g_alive;
     if (_userObject) _userObject->release();
-    for (Node* child : _children) child->_parent = nullptr;
-    _children.clear();
+    std::vector<Node*> children;
+    children.swap(_children.raw());
+    const size_t n = children.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kDestroyAhead < n) __builtin_prefetch(children[i + kDestroyAhead], 1);
+        children[i]->_parent = nullptr;
+    }
+    // Each release below runs the child's destructor, which reads its first block and its
+    // name: lines far apart that a large tree no longer holds in the cache.
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kDestroyAhead < n) {
+            const Node* next = children[i + kDestroyAhead];
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
+            __builtin_prefetch(&next->_name, 1);
+        }
+        children[i]->release();
+    }
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
     _eventDispatcher->removeEventListenersForTarget(this);
