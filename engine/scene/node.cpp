@@ -19,8 +19,15 @@ namespace {
 std::atomic<int> g_alive{0};
 unsigned long long g_arrival = 0;
 
-// How many children ahead a destructor asks for the lines it is going to touch.
+// How many children ahead the life-cycle walks ask for the lines they are going to touch.
 constexpr size_t kDestroyAhead = 4;
+
+// The exit and cleanup walks read a child's first two lines (its count, children, parent,
+// managers and flags); the Vector's copy asks for the first, this for the second.
+void prefetchSecondLine(const Vector<Node>& children, size_t i) {
+    if (i + kDestroyAhead < children.size())
+        __builtin_prefetch(reinterpret_cast<const char*>(children.at(i + kDestroyAhead)) + 64);
+}
 
 }  // namespace
 
@@ -496,8 +503,11 @@ void Node::onEnterTransitionDidFinish() {
 void Node::onExitTransitionDidStart() {
     RefPtr<Node> hold(this);
     Vector<Node> children = _children;
-    for (Node* child : children)
+    for (size_t i = 0; i < children.size(); ++i) {
+        prefetchSecondLine(children, i);
+        Node* child = children.at(i);
         if (child->_parent == this) child->onExitTransitionDidStart();
+    }
 }
 
 void Node::onExit() {
@@ -505,8 +515,11 @@ void Node::onExit() {
     pause();
     _running = false;
     Vector<Node> children = _children;
-    for (Node* child : children)
+    for (size_t i = 0; i < children.size(); ++i) {
+        prefetchSecondLine(children, i);
+        Node* child = children.at(i);
         if (child->_parent == this) child->onExit();
+    }
 }
 
 void Node::cleanup() {
@@ -514,7 +527,10 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     Vector<Node> children = _children;
-    for (Node* child : children) child->cleanup();
+    for (size_t i = 0; i < children.size(); ++i) {
+        prefetchSecondLine(children, i);
+        children.at(i)->cleanup();
+    }
 }
 
 // ---- transforms
