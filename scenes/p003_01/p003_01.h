@@ -368,6 +368,9 @@ protected:
     void liftItem(engine::Node* node, const char* sound);
     // Will-move of the same: true on the first move, when a copy starts to follow it.
     bool moveItem(engine::Node* node, KQTouchEvent* event, bool turnUpright, int copyZ);
+    // Sticks and pins share their drags and drops; stick tells which of the two.
+    bool moveDecoration(engine::Node* node, KQTouchEvent* event, bool stick);
+    void dropDecoration(engine::Node* node, KQTouchEvent* event, bool stick);
     // The following copy of a dragged item fades out and leaves the layout.
     void fadeCopy(engine::Node* node);
     // The following copy of a dropped item flies onto its place, then placed runs.

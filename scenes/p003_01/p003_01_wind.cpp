@@ -67,6 +67,16 @@ engine::ParticleSystemQuad* windOf(Node* mark) {
     return system;
 }
 
+// An item back in its place in the box, as it was before it was taken.
+void backInBox(KQSprite* item, bool enabled) {
+    item->setEnabled(enabled, true);
+    item->setVisible(true);
+    item->restoreSavedScale(0);
+    item->restoreSavedRotation(0);
+    item->setUserObject(nullptr);
+    item->setPosition(item->getSavedPosition());
+}
+
 }  // namespace
 
 // ---- set-up ----
@@ -318,32 +328,52 @@ bool P003_01::onStickTouchAble(Node* node, KQTouchEvent*) {
     return true;
 }
 
-bool P003_01::onStickWillMoveTo(Node* node, KQTouchEvent* event) {
-    if (moveItem(node, event, true, kStickCloneZ)) {
-        playsStickArrowTip(0);
+bool P003_01::onStickWillMoveTo(Node* node, KQTouchEvent* event) { return moveDecoration(node, event, true); }
+
+void P003_01::onStickTouchEnded(Node* node, KQTouchEvent* event) { dropDecoration(node, event, true); }
+
+bool P003_01::moveDecoration(Node* node, KQTouchEvent* event, bool stick) {
+    if (moveItem(node, event, stick, kStickCloneZ)) {
+        if (stick)
+            playsStickArrowTip(0);
+        else
+            playPinArrowTip(0);
         return false;
     }
-    const bool inZone = event->touch && GameUtils::isTouchInsideNode(event->touch, m_stickZone, engine::Size(1, 1));
+    Node* zone = stick ? m_stickZone : m_pinZone;
+    const bool inZone = event->touch && GameUtils::isTouchInsideNode(event->touch, zone, engine::Size(1, 1));
     node->setUserData(inZone ? node : nullptr);
     return false;
 }
 
-void P003_01::onStickTouchEnded(Node* node, KQTouchEvent* event) {
-    auto* stick = dynamic_cast<KQSprite*>(node);
+void P003_01::dropDecoration(Node* node, KQTouchEvent* event, bool stick) {
+    auto* item = dynamic_cast<KQSprite*>(node);
+    KQSprite* place = stick ? m_stickPos : m_pinPos;
     node->stopAllActions();
-    stopStickArrowTip();
-    if (!stick || !m_stickPos || !m_aniWindmill) return;
+    if (stick)
+        stopStickArrowTip();
+    else
+        stopPinArrowTip();
+    if (!item || !place || !m_aniWindmill) return;
+    auto show = [this, item, stick](bool back) {
+        if (stick)
+            showStickToPaper(item, back);
+        else
+            showPinToPaper(item, back);
+    };
+    // The stick goes behind the windmill, the pin in front of it.
+    const int z = m_aniWindmill->getLocalZOrder() + (stick ? -1 : 1);
     if (event->isClick()) {
         node->setUserData(node);
-        stick->runActionFadeOut(kLift, 0, false, 0, false);
-        m_stickPos->setLocalZOrder(m_aniWindmill->getLocalZOrder() - 1);
-        showStickToPaper(stick, false);
+        item->runActionFadeOut(kLift, 0, false, 0, false);
+        place->setLocalZOrder(z);
+        show(false);
     } else if (node->getUserData() == node) {
-        m_stickPos->setLocalZOrder(m_aniWindmill->getLocalZOrder() - 1);
-        settleCopy(stick, m_stickPos, kLift, [this, stick] { showStickToPaper(stick, false); });
+        place->setLocalZOrder(z);
+        settleCopy(item, place, stick ? kLift : 0.2f, [show] { show(false); });
     } else {
         fadeCopy(node);
-        showStickToPaper(stick, true);
+        show(true);
     }
 }
 
@@ -381,13 +411,8 @@ void P003_01::showStickToPaper(KQSprite* stick, bool back) {
     // Once the capture has stored the choice, a stick still in a finger goes back.
     const bool frozen = m_iStep > 6;
     if (back || frozen) {
-        stick->setEnabled(!frozen, true);
         stick->setOpacity(0);
-        stick->setVisible(true);
-        stick->restoreSavedScale(0);
-        stick->restoreSavedRotation(0);
-        stick->setUserObject(nullptr);
-        stick->setPosition(stick->getSavedPosition());
+        backInBox(stick, !frozen);
         stick->runActionFadeIn(kLift, 0, false, 0, false);
     } else {
         putOnPlace(m_stickPos, stick, "particles/step02.plist", Vec2(0, -200), "P003:020");
@@ -397,12 +422,7 @@ void P003_01::showStickToPaper(KQSprite* stick, bool back) {
         for (KQSprite* other : m_sticks) {
             if (other == stick) continue;
             other->stopAllActions();
-            other->setEnabled(true, true);
-            other->setVisible(true);
-            other->restoreSavedScale(0);
-            other->restoreSavedRotation(0);
-            other->setUserObject(nullptr);
-            other->setPosition(other->getSavedPosition());
+            backInBox(other, true);
             other->runActionFadeTo(kLift, 255, 0, false, 0, false);
         }
     }
@@ -415,34 +435,9 @@ bool P003_01::onPinTouchAble(Node* node, KQTouchEvent*) {
     return true;
 }
 
-bool P003_01::onPinWillMoveTo(Node* node, KQTouchEvent* event) {
-    if (moveItem(node, event, false, kStickCloneZ)) {
-        playPinArrowTip(0);
-        return false;
-    }
-    const bool inZone = event->touch && GameUtils::isTouchInsideNode(event->touch, m_pinZone, engine::Size(1, 1));
-    node->setUserData(inZone ? node : nullptr);
-    return false;
-}
+bool P003_01::onPinWillMoveTo(Node* node, KQTouchEvent* event) { return moveDecoration(node, event, false); }
 
-void P003_01::onPinTouchEnded(Node* node, KQTouchEvent* event) {
-    auto* pin = dynamic_cast<KQSprite*>(node);
-    node->stopAllActions();
-    stopPinArrowTip();
-    if (!pin || !m_pinPos || !m_aniWindmill) return;
-    if (event->isClick()) {
-        node->setUserData(node);
-        pin->runActionFadeOut(kLift, 0, false, 0, false);
-        m_pinPos->setLocalZOrder(m_aniWindmill->getLocalZOrder() + 1);
-        showPinToPaper(pin, false);
-    } else if (node->getUserData() == node) {
-        m_pinPos->setLocalZOrder(m_aniWindmill->getLocalZOrder() + 1);
-        settleCopy(pin, m_pinPos, 0.2f, [this, pin] { showPinToPaper(pin, false); });
-    } else {
-        fadeCopy(node);
-        showPinToPaper(pin, true);
-    }
-}
+void P003_01::onPinTouchEnded(Node* node, KQTouchEvent* event) { dropDecoration(node, event, false); }
 
 void P003_01::showPinToPaper(KQSprite* pin, bool back) {
     if (!pin) return;

@@ -117,6 +117,13 @@ protected:
         return h->runUntil([&] { return !scene->getSticks().empty() && scene->getSticks()[0]->isEnabled(); }, 3,
                            "the sticks in reach");
     }
+    bool toWindWithTheFirstStickAndPin() {
+        if (!toDecorating()) return false;
+        tapNode(stick(0));
+        tapNode(pin(0));
+        h->advance(0.8);
+        return toWind();
+    }
     // Next at step 6, then until the wind items can be taken.
     bool toWind() {
         pressNext();
@@ -402,11 +409,7 @@ TEST_F(WindmillWorkshopEnd, WindLandsNearAMarkOrOnARandomCalmOne) {
     EXPECT_EQ(scene->randomParticleIndex(), -1);
     scene->showParticlesInNode(scene->getWindItems()[0], -1);
     EXPECT_TRUE(scene->getWindMarks().empty());
-    ASSERT_TRUE(toDecorating());
-    tapNode(stick(0));
-    tapNode(pin(0));
-    h->advance(0.8);
-    ASSERT_TRUE(toWind());
+    ASSERT_TRUE(toWindWithTheFirstStickAndPin());
     ASSERT_EQ(scene->getWindMarks().size(), 4u);
 
     // Straight out from the windmill centre, so no other mark is near.
@@ -450,11 +453,7 @@ TEST_F(WindmillWorkshopEnd, WindLandsNearAMarkOrOnARandomCalmOne) {
 // cycle again after 4.8 s; each fades to 140 in 0.4 s and to 20 by 1.3 s while it shrinks
 // to a hundredth of its scale.
 TEST_F(WindmillWorkshopEnd, RingsPulseOnTheirClock) {
-    ASSERT_TRUE(toDecorating());
-    tapNode(stick(0));
-    tapNode(pin(0));
-    h->advance(0.8);
-    ASSERT_TRUE(toWind());
+    ASSERT_TRUE(toWindWithTheFirstStickAndPin());
     for (const P003_01::MarkDrop& drop : scene->getMarkDrops()) scene->stopplayCircleAni(drop.name);
     const P003_01::MarkDrop& drop = scene->getMarkDrops()[0];
     EXPECT_FALSE(drop.ring1->isVisible());
@@ -504,11 +503,7 @@ TEST_F(WindmillWorkshopEnd, RingsPulseOnTheirClock) {
 // A mark holds its wind system with a reference: one that ends and leaves the windmill
 // leaves the mark calm, not pointing at a freed node, and the next wind lands there.
 TEST_F(WindmillWorkshopEnd, AMarkWhoseWindEndedIsCalmAgain) {
-    ASSERT_TRUE(toDecorating());
-    tapNode(stick(0));
-    tapNode(pin(0));
-    h->advance(0.8);
-    ASSERT_TRUE(toWind());
+    ASSERT_TRUE(toWindWithTheFirstStickAndPin());
     for (int i = 0; i < 4; ++i) scene->showParticlesInNode(windItem(i), i);
     windOn(2)->stopSystem();
     ASSERT_TRUE(h->runUntil([&] { return mark(2)->getUserObject()->getReferenceCount() == 1; }, 5,
