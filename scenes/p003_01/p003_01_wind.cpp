@@ -407,7 +407,7 @@ void P003_01::putOnPlace(KQSprite* place, KQSprite* item, const char* particle, 
 }
 
 void P003_01::showStickToPaper(KQSprite* stick, bool back) {
-    if (!stick) return;
+    if (!stick || !m_stickPos) return;
     // Once the capture has stored the choice, a stick still in a finger goes back.
     const bool frozen = m_iStep > 6;
     if (back || frozen) {
@@ -440,7 +440,7 @@ bool P003_01::onPinWillMoveTo(Node* node, KQTouchEvent* event) { return moveDeco
 void P003_01::onPinTouchEnded(Node* node, KQTouchEvent* event) { dropDecoration(node, event, false); }
 
 void P003_01::showPinToPaper(KQSprite* pin, bool back) {
-    if (!pin) return;
+    if (!pin || !m_pinPos) return;
     const bool frozen = m_iStep > 6;
     auto bounceHome = [frozen](KQSprite* p) {
         p->setEnabled(!frozen, true);

@@ -516,4 +516,20 @@ TEST_F(WindmillWorkshopEnd, AMarkWhoseWindEndedIsCalmAgain) {
     EXPECT_EQ(mark(2)->getTag(), 5);
 }
 
+// What the workshop leaves for the home scene is what its small windmill shows next: the
+// picture as the wheel, the chosen stick and pin.
+TEST_F(WindmillWorkshopEnd, TheHomeSceneShowsTheWorkshopsWindmill) {
+    ASSERT_TRUE(toDecorating());
+    tapNode(stick(3));
+    tapNode(pin(2));
+    h->advance(0.8);
+    pressNext();
+    h->advance(0.5);
+    ASSERT_TRUE(h->enterScene(PBase::kHomeScene));
+    auto file = [&](const char* name) { return dynamic_cast<KQSprite*>(h->node(name))->getSpriteFileName(); };
+    EXPECT_EQ(file("windmillSmall01"), KQUtils::getTemporaryFolderPath() + "p003_windmill.png");
+    EXPECT_EQ(file("windmillSmall02"), "game/p003_windmill/stick/stick_04.png");
+    EXPECT_EQ(file("windmillSmall03"), "game/p003_windmill/pin/pin_03.png");
+}
+
 }  // namespace
