@@ -97,20 +97,28 @@ void P003_01::initStickPinWind() {
         return;
     }
 
+    using Able = bool (P003_01::*)(Node*, KQTouchEvent*);
+    using Ended = void (P003_01::*)(Node*, KQTouchEvent*);
+    auto take = [this](Node* node, int tag, Able able, Able move, Ended ended, std::vector<KQSprite*>& list) {
+        auto* item = dynamic_cast<KQSprite*>(node);
+        if (!item) return false;
+        item->setTag(tag);
+        item->noClickMoveEffect();
+        item->setOnTouchAble([this, able](Node* n, KQTouchEvent* e) { return (this->*able)(n, e); });
+        item->setOnWillMoveTo([this, move](Node* n, KQTouchEvent* e) { return (this->*move)(n, e); });
+        item->setOnTouchEnded([this, ended](Node* n, KQTouchEvent* e) { (this->*ended)(n, e); });
+        item->saveCurrentProperties();
+        list.push_back(item);
+        return true;
+    };
     char name[16];
     m_sticks.clear();
     for (int i = 0; i < kSticks && m_layerStick; ++i) {
         std::snprintf(name, sizeof name, "stick_%02d", i + 1);
-        auto* stick = dynamic_cast<KQSprite*>(m_layerStick->getChildByName(name));
-        if (!stick) continue;
-        stick->setTag(i);
-        stick->noClickMoveEffect();
-        stick->setOnTouchAble([this](Node* n, KQTouchEvent* e) { return onStickTouchAble(n, e); });
-        stick->setOnWillMoveTo([this](Node* n, KQTouchEvent* e) { return onStickWillMoveTo(n, e); });
-        stick->setOnTouchEnded([this](Node* n, KQTouchEvent* e) { onStickTouchEnded(n, e); });
-        stick->saveCurrentProperties();
-        m_sticks.push_back(stick);
+        take(m_layerStick->getChildByName(name), i, &P003_01::onStickTouchAble, &P003_01::onStickWillMoveTo,
+             &P003_01::onStickTouchEnded, m_sticks);
     }
+    // Six groups of pins, each pin tagged with its group.
     m_pins.clear();
     KQLayer* pins = pinPanel();
     for (int g = 0; g < kSticks && pins; ++g) {
@@ -118,15 +126,9 @@ void P003_01::initStickPinWind() {
         Node* group = pins->getChildByName(name);
         for (int i = 1; group; ++i) {
             std::snprintf(name, sizeof name, "%02d", i);
-            auto* pin = dynamic_cast<KQSprite*>(group->getChildByName(name));
-            if (!pin) break;
-            pin->setTag(g);
-            pin->noClickMoveEffect();
-            pin->setOnTouchAble([this](Node* n, KQTouchEvent* e) { return onPinTouchAble(n, e); });
-            pin->setOnWillMoveTo([this](Node* n, KQTouchEvent* e) { return onPinWillMoveTo(n, e); });
-            pin->setOnTouchEnded([this](Node* n, KQTouchEvent* e) { onPinTouchEnded(n, e); });
-            pin->saveCurrentProperties();
-            m_pins.push_back(pin);
+            if (!take(group->getChildByName(name), g, &P003_01::onPinTouchAble, &P003_01::onPinWillMoveTo,
+                      &P003_01::onPinTouchEnded, m_pins))
+                break;
         }
     }
     m_windItems.clear();
@@ -134,15 +136,8 @@ void P003_01::initStickPinWind() {
     Node* windPanel = m_windBox ? m_windBox->getChildByName("layer_boxLeft") : nullptr;
     for (int i = 0; i < kWindItems && windPanel; ++i) {
         std::snprintf(name, sizeof name, "particle_%02d", i + 1);
-        auto* item = dynamic_cast<KQSprite*>(windPanel->getChildByName(name));
-        if (!item) continue;
-        item->setTag(i);
-        item->noClickMoveEffect();
-        item->setOnTouchAble([this](Node* n, KQTouchEvent* e) { return onParticleTouchAble(n, e); });
-        item->setOnWillMoveTo([this](Node* n, KQTouchEvent* e) { return onParticleWillMoveTo(n, e); });
-        item->setOnTouchEnded([this](Node* n, KQTouchEvent* e) { onParticleTouchEnded(n, e); });
-        item->saveCurrentProperties();
-        m_windItems.push_back(item);
+        take(windPanel->getChildByName(name), i, &P003_01::onParticleTouchAble, &P003_01::onParticleWillMoveTo,
+             &P003_01::onParticleTouchEnded, m_windItems);
     }
     // The wind items wait off screen until the wind set-up lets them be taken.
     if (m_windBox) m_windBox->setEnabled(false, true);
