@@ -41,6 +41,12 @@ const Vec2 kCornerOffsets[P003_01::kCorners] = {
 
 P003_01::~P003_01() = default;
 
+std::string P003_01::named(const char* format, int a, int b) {
+    char name[96];
+    std::snprintf(name, sizeof name, format, a, b);
+    return name;
+}
+
 // ---- registration ----
 
 Node* P003_01::createSceneNode(void* data) { return createScene<P003_01>(data, true); }
@@ -251,17 +257,12 @@ void P003_01::updateCheckPixel(float /*dt*/) {
         painted += static_cast<float>(layer->getHasDonePicAlphaCount());
         picture += static_cast<float>(layer->getPicSumAlphaCount());
     }
-    if (picture <= 0) {
-        // Sails with nothing to count could never reach the share: the first stroke
-        // stands for it instead.
-        if (!m_bUncountedLogged) {
-            engine::logf(engine::LogLevel::Warn, kTag, "%s: the sail pictures have no pixels to count", __func__);
-            m_bUncountedLogged = true;
-        }
-        if (m_bStrokeDrawn) showNextButton();
-        return;
-    }
-    if (painted / picture >= kPaintedShare) showNextButton();
+    // Sails with nothing to count are handled at the end of a stroke.
+    if (isPaintedEnough(painted, picture)) showNextButton();
+}
+
+bool P003_01::isPaintedEnough(float painted, float picture) {
+    return picture > 0 && painted / picture >= kPaintedShare;
 }
 
 // ---- the scene layout's touches ----

@@ -99,12 +99,16 @@ public:
     void onNextButtonClick() override;
     // The painted share of the four colouring layers; shows the next button at 20 %.
     virtual void updateCheckPixel(float dt);
+    // At least 20 % of the picture pixels painted; never for a picture count of 0.
+    static bool isPaintedEnough(float painted, float picture);
 
     // ---- set-up and steps (p003_01.cpp) ----
     void initData();
     void nextStep();
     // Praise (optional) and the step particle at the windmill.
     void playStepPraise(bool withScore);
+    // The format with one or two numbers filled in ("%02d_down_%02d", 1, 1).
+    static std::string named(const char* format, int a, int b = 0);
     // The named layout animation after delay, then callback once it and extra have passed.
     void playPaperMoveAni(const std::string& name, float delay, float extra, const std::function<void()>& callback);
     void playPaperMoveAni(const std::string& name, float delay, float extra);
@@ -133,6 +137,8 @@ public:
     void onButtonTouchEnded(engine::Node* node, KQTouchEvent* event);
     void onArrowLeftClick(engine::Node* node, KQTouchEvent* event);
     void onArrowRightClick(engine::Node* node, KQTouchEvent* event);
+    // An arrow's click: the paper type moves on by `by` (mod 3).
+    void changePaperType(int by);
 
     void randomShowScissors(bool shuffle);
     // Toward the centre on both axes, strictly, for scissors or corner point index.
@@ -168,6 +174,10 @@ public:
     bool onFingerTouchAble(engine::Node* node, KQTouchEvent* event);
     void onFingerWillMoveTo(engine::Node* node, KQTouchEvent* event);
     void onFingerTouchEnded(engine::Node* node, KQTouchEvent* event);
+    // The pen goes back to its place next to the palette and is ready again.
+    void returnPen();
+    // The world point lies inside "pen_touch_layer".
+    bool isInPaintArea(const engine::Vec2& world) const;
     void showLayer();
     // After "aniIn2": pen, grater, palette and box ready, a first colour drawn.
     void startPainting();
@@ -243,8 +253,8 @@ public:
     const std::string& getPicturePath() const { return m_strPicturePath; }
     const engine::Vec2& getCentre() const { return m_centre; }
     const engine::Vec2& getCornerPoint(int i) const { return m_cornerPoints[i & 3]; }
-    KQSprite* getScissors(int i) const { return i >= 0 && i < kCorners ? m_scissors[i] : nullptr; }
-    const std::vector<KQSprite*>& getScissorsToShow() const { return m_scissorsToShow; }
+    KQLayer* getScissors(int i) const { return i >= 0 && i < kCorners ? m_scissors[i] : nullptr; }
+    const std::vector<KQLayer*>& getScissorsToShow() const { return m_scissorsToShow; }
     bool isCutDone(int i) const { return i >= 0 && i < kCorners && m_cutDone[i]; }
     bool isCornerFolded(int j) const { return j >= 0 && j < kCorners && m_cornerFolded[j]; }
     KQSkeletonAnimation* getDownSkin(int j) const { return j >= 0 && j < (int)m_downSkins.size() ? m_downSkins[j] : nullptr; }
@@ -303,9 +313,9 @@ protected:
     std::array<std::array<KQSprite*, kCorners>, kPaperTypes> m_sheetFronts{};
 
     // ---- cutting ----
-    std::array<KQSprite*, kCorners> m_scissors{};
+    std::array<KQLayer*, kCorners> m_scissors{};
     std::array<KQSkeletonAnimation*, kCorners> m_scissorsSkeletons{};
-    std::vector<KQSprite*> m_scissorsToShow;
+    std::vector<KQLayer*> m_scissorsToShow;
     std::array<bool, kCorners> m_cutDone{};
     engine::Vec2 m_cutStart;
     TipArrowSprite* m_scissorsArrow = nullptr;
@@ -335,12 +345,10 @@ protected:
     KQLayer* m_stampPanel = nullptr;
     KQLayer* m_pinPanel = nullptr;
     std::vector<KQSprite*> m_stamps;
-    // A stroke has been drawn on the sails since the painting began.
-    bool m_bStrokeDrawn = false;
     bool m_bClickSent = false;
     bool m_bDragSent = false;
     int m_iPenKind = 0;
-    // The pixel check fell back to the first stroke (the sails had nothing to count).
+    // The sails had nothing to count: the next button came with a stroke (logged once).
     bool m_bUncountedLogged = false;
 
     // ---- stick, pin and wind ----

@@ -58,6 +58,8 @@ PALETTE_COLOURS = [(255, 255, 255), (230, 60, 60), (250, 150, 40), (250, 220, 50
                    (60, 140, 230), (150, 90, 210), (240, 120, 180)]
 STAMP_COUNTS = [4, 5, 6, 6, 5, 4]
 STAMP_COLOURS = [(240, 90, 120), (250, 200, 60), (90, 200, 230), (120, 210, 110), (200, 120, 230), (250, 150, 70)]
+# The slit's and the sail's rest scale is 1 / UNCUT: out of sight until cut or folded.
+UNCUT = 100
 # Layout animations: name -> (start, end) frames at 60 a second.
 ANIMATIONS = {"aniIn": (0, 30), "aniOut": (40, 70), "aniIn2": (80, 110), "aniOut2": (120, 150),
               "aniIn3": (160, 190), "aniOut3": (200, 230), "aniIn4": (240, 270), "aniOut4": (280, 310)}
@@ -145,9 +147,11 @@ def down_skeleton():
     sk.attach("default", "yepian03", "quarter", "quarter", x=QUARTER / 2, y=-QUARTER / 2)
     sk.slot("slit", "slit", attachment="slit")
     sk.attach("default", "slit", "slit", "slit", x=length / 2)
-    sk.animation("aniClick01", 1.0, bones={"slit": {"scale": [(0, 0.01, 1), (1.0, 1, 1)]}})
+    # Uncut at rest: the animations scale the slit against its rest scale.
+    sk.bones[-1]["scaleX"] = 1 / UNCUT
+    sk.animation("aniClick01", 1.0, bones={"slit": {"scale": [(0, 1, 1), (1.0, UNCUT, 1)]}})
     sk.animation("aniClick02", 1.0, bones={"paper": {"scale": [(0, 1, 1), (1.0, 0.5, 0.5)]},
-                                            "slit": {"scale": [(0, 1, 1), (1.0, 0.5, 1)]}})
+                                            "slit": {"scale": [(0, UNCUT, 1), (1.0, UNCUT / 2, 1)]}})
     return sk
 
 
@@ -159,7 +163,9 @@ def up_skeleton():
     sk.slot("yepian00", "sail", attachment="sail")
     # The sail's right angle sits on the centre, its face toward the lower right.
     sk.attach("default", "yepian00", "sail", "sail", x=QUARTER / 2, y=-QUARTER / 2)
-    sk.animation("aniClick02", 1.0, bones={"sail": {"scale": [(0, 0.01, 0.01), (1.0, 1, 1)]}})
+    # Unfolded at rest: the fold grows it against its rest scale.
+    sk.bones[-1]["scaleX"] = sk.bones[-1]["scaleY"] = 1 / UNCUT
+    sk.animation("aniClick02", 1.0, bones={"sail": {"scale": [(0, 1, 1), (1.0, UNCUT, UNCUT)]}})
     return sk
 
 
@@ -182,16 +188,21 @@ def scissors_skeleton():
 
 # ---- layout ----
 
+def turned(angle):
+    """The layout reader takes a turn from the two skew keys (they override "Rotation")."""
+    return {"RotationSkewX": angle, "RotationSkewY": angle}
+
+
 def windmill(lay):
     area = lay.layer(lay.root, "layer_aniWindmill", pos=CENTRE, size=(AREA, AREA), anchor=(0.5, 0.5),
                      visible=False)
     for k in range(1, 5):
         angle = 90 * (k - 1)
         for n in range(1, 4):
-            lay.skeleton(area, "%02d_down_%02d" % (k, n), SKELETONS + "down", pos=(HALF, HALF), rotation=angle,
+            lay.skeleton(area, "%02d_down_%02d" % (k, n), SKELETONS + "down", pos=(HALF, HALF), **turned(angle),
                          visible=False)
         for n in range(1, 4):
-            lay.skeleton(area, "%02d_up_%02d" % (k, n), SKELETONS + "up", pos=(HALF, HALF), rotation=angle,
+            lay.skeleton(area, "%02d_up_%02d" % (k, n), SKELETONS + "up", pos=(HALF, HALF), **turned(angle),
                          visible=False)
     # The sail pictures cover the folded sails: a QUARTER square with its right angle on
     # the centre, turned like the corner.
@@ -200,8 +211,8 @@ def windmill(lay):
         a = math.radians(angle)
         dx, dy = QUARTER / 2, -QUARTER / 2
         pos = (HALF + dx * math.cos(a) + dy * math.sin(a), HALF - dx * math.sin(a) + dy * math.cos(a))
-        lay.sprite(area, "mase_down1_%02d" % k, IMAGES + "muban1.png", pos=pos, rotation=angle, visible=False)
-        lay.sprite(area, "mase_up_%02d" % k, IMAGES + "muban1.png", pos=pos, rotation=angle, visible=False)
+        lay.sprite(area, "mase_down1_%02d" % k, IMAGES + "muban1.png", pos=pos, **turned(angle), visible=False)
+        lay.sprite(area, "mase_up_%02d" % k, IMAGES + "muban1.png", pos=pos, **turned(angle), visible=False)
     for i in range(1, 5):
         scissors = lay.layer(area, "layer_scissors%02d" % i, pos=(HALF, HALF), size=(90, 90), anchor=(0.5, 0.5),
                              tag=i - 1, visible=False)
@@ -220,7 +231,7 @@ def book(lay):
         page = lay.layer(layer, "layer_show%02d" % (t + 1), pos=(40, 140), size=(360, 360), visible=t == 0)
         for s in range(1, 5):
             sheet = lay.layer(page, "layer_01_%d" % s, pos=(180 + (s - 2.5) * 14, 180 - (s - 2.5) * 10),
-                              size=(300, 300), anchor=(0.5, 0.5), rotation=(s - 2.5) * 4)
+                              size=(300, 300), anchor=(0.5, 0.5), **turned((s - 2.5) * 4))
             lay.sprite(sheet, "back", BOOK + "book_type_%02d.png" % (t + 1), pos=(150, 150))
             lay.sprite(sheet, "front", BOOK + "book_colorItem_up.png", pos=(150, 150))
     lay.node(layer, "particle_node", pos=(220, 320))
