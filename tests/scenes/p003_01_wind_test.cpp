@@ -87,11 +87,12 @@ std::string fileBytes(const std::string& path) {
 
 class WindmillWorkshopEnd : public ::testing::Test {
 protected:
-    void SetUp() override {
+    // The picture needs the GL context; the other cases step faster without one.
+    void start(bool gl = false) {
         kqtest::registerHomeWhereFree();
         registerFlightWhereFree();
         kqtest::HarnessOptions options;
-        options.gl = true;
+        options.gl = gl;
         h = std::make_unique<SceneHarness>(options);
         ASSERT_TRUE(h->launch());
         ASSERT_TRUE(h->runToHome());
@@ -102,20 +103,20 @@ protected:
     }
 
     // From the paper book to the stick and pin step through the step machine itself: a
-    // colour picked, then next for the paper, the cut, the fold and the paint in turn.
+    // colour picked, then next for the paper, the cut, the fold and the paint in turn,
+    // each after its layout animation.
     bool toDecorating() {
         if (!h->runUntil([&] { return scene->getStep() == 2; }, 2, "the paper book")) return false;
         h->advance(1.2);
-        if (KQSprite* icon = scene->getColorIcon(1)) h->tapAt(kqdesktop::touchPoint(icon));
-        for (int step = 2; step <= 5; ++step) {
-            scene->nextStep();
-            h->advance(step == 2 ? 2.2 : 1.5);
+        h->tapAt(kqdesktop::touchPoint(scene->getColorIcon(1)));
+        for (double wait : {1.6, 0.2, 1.1}) {
+            scene->onNextButtonClick();
+            h->advance(wait);
         }
-        h->advance(1.5);
-        // While the painting's end does not lead on to the decorating set-up, start it here.
-        if (!stickPanel()->isVisible()) scene->startDecorating();
-        return h->runUntil([&] { return !scene->getSticks().empty() && scene->getSticks()[0]->isEnabled(); }, 3,
-                           "the sticks in reach");
+        scene->onNextButtonClick();
+        // The panel shows disabled as "aniIn3" brings it in, and takes touches once it is in.
+        return h->runUntil([&] { return stickPanel()->isVisible(); }, 3, "the stick panel") &&
+               h->runUntil([&] { return stick(0)->isEnabled(); }, 3, "the sticks in reach");
     }
     bool toWindWithTheFirstStickAndPin() {
         if (!toDecorating()) return false;
@@ -166,8 +167,10 @@ protected:
 
 // The whole of the two stages: a stick tapped, a pin dropped in its zone, next; the picture
 // and both stored integers; wind by tap and by a drag within 80 units, next, the hand-over,
-// and scene 4 two seconds after the last layout animation, holding the handed windmill.
+// scene 4 two seconds after the last layout animation, holding the handed windmill; and
+// the home scene's small windmill made of the picture, the stick and the pin.
 TEST_F(WindmillWorkshopEnd, StickPinWindAndTheHandOverToTheFlight) {
+    ASSERT_NO_FATAL_FAILURE(start(true));
     ASSERT_TRUE(toDecorating());
     const int paper = scene->getPaperType();
     EXPECT_EQ(GameSaveData::getInstance()->getP003PaperIndex(), paper);
@@ -295,6 +298,13 @@ TEST_F(WindmillWorkshopEnd, StickPinWindAndTheHandOverToTheFlight) {
                             "scene 4 with the handed windmill"));
     EXPECT_EQ(kqtest::playedSceneLayer<P003_01>(), nullptr);
     handed->release();
+
+    // What the workshop left is what the home scene's small windmill shows.
+    ASSERT_TRUE(h->enterScene(PBase::kHomeScene));
+    auto file = [&](const char* name) { return dynamic_cast<KQSprite*>(h->node(name))->getSpriteFileName(); };
+    EXPECT_EQ(file("windmillSmall01"), path);
+    EXPECT_EQ(file("windmillSmall02"), "game/p003_windmill/stick/stick_03.png");
+    EXPECT_EQ(file("windmillSmall03"), "game/p003_windmill/pin/pin_05.png");
 }
 
 enum class Gesture { Tap, DropInZone, DropElsewhere };
@@ -304,6 +314,7 @@ enum class Gesture { Tap, DropInZone, DropElsewhere };
 // The last stick and the last pin win; next shows once both places show something. The
 // drag's "Common:take" has no row and stays silent, and no dragged copy stays behind.
 TEST_F(WindmillWorkshopEnd, TheLastStickAndPinPutOnTheWindmillWin) {
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(toDecorating());
     struct Row {
         bool isStick;
@@ -366,6 +377,7 @@ TEST_F(WindmillWorkshopEnd, TheLastStickAndPinPutOnTheWindmillWin) {
 // "aniOut3" changes nothing, and a stick still held when next was pressed goes back to the
 // box when it is dropped in its zone, leaving the stored choice and the next button alone.
 TEST_F(WindmillWorkshopEnd, SticksAndPinsStayOutOnceTheirStepEnds) {
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(toDecorating());
     tapNode(stick(0));
     tapNode(pin(0));
@@ -406,6 +418,7 @@ TEST_F(WindmillWorkshopEnd, SticksAndPinsStayOutOnceTheirStepEnds) {
 // random, on any mark once all blow (replacing that mark's wind); no marks before the
 // paper is chosen, and then nothing lands.
 TEST_F(WindmillWorkshopEnd, WindLandsNearAMarkOrOnARandomCalmOne) {
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(scene->randomParticleIndex(), -1);
     scene->showParticlesInNode(scene->getWindItems()[0], -1);
     EXPECT_TRUE(scene->getWindMarks().empty());
@@ -453,6 +466,7 @@ TEST_F(WindmillWorkshopEnd, WindLandsNearAMarkOrOnARandomCalmOne) {
 // cycle again after 4.8 s; each fades to 140 in 0.4 s and to 20 by 1.3 s while it shrinks
 // to a hundredth of its scale.
 TEST_F(WindmillWorkshopEnd, RingsPulseOnTheirClock) {
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(toWindWithTheFirstStickAndPin());
     for (const P003_01::MarkDrop& drop : scene->getMarkDrops()) scene->stopplayCircleAni(drop.name);
     const P003_01::MarkDrop& drop = scene->getMarkDrops()[0];
@@ -503,6 +517,7 @@ TEST_F(WindmillWorkshopEnd, RingsPulseOnTheirClock) {
 // A mark holds its wind system with a reference: one that ends and leaves the windmill
 // leaves the mark calm, not pointing at a freed node, and the next wind lands there.
 TEST_F(WindmillWorkshopEnd, AMarkWhoseWindEndedIsCalmAgain) {
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(toWindWithTheFirstStickAndPin());
     for (int i = 0; i < 4; ++i) scene->showParticlesInNode(windItem(i), i);
     windOn(2)->stopSystem();
@@ -514,22 +529,6 @@ TEST_F(WindmillWorkshopEnd, AMarkWhoseWindEndedIsCalmAgain) {
     ASSERT_NE(windOn(2), nullptr);
     EXPECT_EQ(windOn(2)->getParent(), windmill());
     EXPECT_EQ(mark(2)->getTag(), 5);
-}
-
-// What the workshop leaves for the home scene is what its small windmill shows next: the
-// picture as the wheel, the chosen stick and pin.
-TEST_F(WindmillWorkshopEnd, TheHomeSceneShowsTheWorkshopsWindmill) {
-    ASSERT_TRUE(toDecorating());
-    tapNode(stick(3));
-    tapNode(pin(2));
-    h->advance(0.8);
-    pressNext();
-    h->advance(0.5);
-    ASSERT_TRUE(h->enterScene(PBase::kHomeScene));
-    auto file = [&](const char* name) { return dynamic_cast<KQSprite*>(h->node(name))->getSpriteFileName(); };
-    EXPECT_EQ(file("windmillSmall01"), KQUtils::getTemporaryFolderPath() + "p003_windmill.png");
-    EXPECT_EQ(file("windmillSmall02"), "game/p003_windmill/stick/stick_04.png");
-    EXPECT_EQ(file("windmillSmall03"), "game/p003_windmill/pin/pin_03.png");
 }
 
 }  // namespace
