@@ -191,6 +191,17 @@ TEST_F(WindmillWorkshopEnd, StickPinWindAndTheHandOverToTheFlight) {
     EXPECT_EQ(pinPos()->getSpriteFileName(), pin(4)->getSpriteFileName());
     EXPECT_EQ(pinPos()->getLocalZOrder(), windmill()->getLocalZOrder() + 1);
 
+    // A stamp pressed onto each sail: the picture shows the paint.
+    KQSprite* stamp = scene->getStamps().front();
+    const Vec2 home = stamp->getPosition();
+    for (int k = 1; k <= 4; ++k) {
+        Node* sail = windmill()->getChildByName("mase_down1_0" + std::to_string(k));
+        ASSERT_NE(sail, nullptr);
+        stamp->setPosition(stamp->getParent()->convertToNodeSpace(worldOf(sail)));
+        scene->drawLayerFlower(stamp);
+    }
+    stamp->setPosition(home);
+
     // A probe of half-covered colour inside the work area shows where the picture is taken
     // from and how its alpha is written.
     engine::LayerColor* probe = engine::LayerColor::create(engine::Color4B(200, 100, 50, 128), 40, 30);
@@ -213,7 +224,7 @@ TEST_F(WindmillWorkshopEnd, StickPinWindAndTheHandOverToTheFlight) {
     ASSERT_EQ(shot->getWidth(), picture.getWidth());
     const uint8_t* straight = picture.getData();
     const uint8_t* blended = shot->getData();
-    int half = 0, stickOrPin = 0;
+    int half = 0, stickOrPin = 0, paint = 0;
     const int w = picture.getWidth(), hgt = picture.getHeight();
     for (int y = 0; y < hgt; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -225,6 +236,10 @@ TEST_F(WindmillWorkshopEnd, StickPinWindAndTheHandOverToTheFlight) {
                 ASSERT_NEAR(straight[i + c], std::min(255, blended[i + c] * 255 / a), 2) << x << "," << y;
             // The probe: 10..50 across, 20..50 up from the work area's lower left corner.
             if (a < 255 && x >= 10 && x < 50 && hgt - 1 - y >= 20 && hgt - 1 - y < 50) ++half;
+            // The first stamp is (240, 90, 120).
+            if (a == 255 && std::abs(straight[i] - 240) < 8 && std::abs(straight[i + 1] - 90) < 8 &&
+                std::abs(straight[i + 2] - 120) < 8)
+                ++paint;
             // The stick and pin of group 5 are both (120, 200, 120).
             if (a == 255 && std::abs(straight[i] - 120) < 8 && std::abs(straight[i + 1] - 200) < 8 &&
                 std::abs(straight[i + 2] - 120) < 8)
@@ -233,6 +248,7 @@ TEST_F(WindmillWorkshopEnd, StickPinWindAndTheHandOverToTheFlight) {
     }
     EXPECT_EQ(half, 40 * 30) << "the probe in straight alpha at the work area's own corner";
     EXPECT_EQ(stickOrPin, 0);
+    EXPECT_GT(paint, 4 * 100) << "the stamps on the four sails";
     const std::string written = fileBytes(path);
     probe->removeFromParent();
 
