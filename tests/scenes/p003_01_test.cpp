@@ -23,6 +23,7 @@
 #include "play/utils/interaction.h"
 #include "play/utils/tip_arrow_sprite.h"
 #include "scenes/p003_01/p003_01.h"
+#include "support/gl_support.h"
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
 #include "support/test_support.h"
@@ -48,11 +49,14 @@ engine::skel::TrackEntry* current(KQSkeletonAnimation* skeleton) {
 
 class WindmillWorkshop : public ::testing::Test {
 protected:
-    // Into scene 3; front is a fixture folder searched before the sample pack.
-    void enter(const std::string& front = "") {
+    // Into scene 3; pixels (the painted share) need the GL context; front is a fixture
+    // folder searched before the sample pack.
+    void enter(bool gl = false, const std::string& front = "") {
         kqtest::registerHomeWhereFree();
         kqtest::HarnessOptions options;
-        options.gl = true;
+        options.gl = gl;
+        // A quarter of the pixels to draw: the GL runs are long.
+        options.frame = engine::Size(682, 384);
         h = std::make_unique<SceneHarness>(options);
         ASSERT_TRUE(h->launch());
         ASSERT_TRUE(h->runToHome());
@@ -183,11 +187,11 @@ protected:
             move(p);
         }
         up(p);
-        h->advance(0.3);
+        h->advance(0.25);
     }
 
-    // Plays from the entry to the painting stage with the paper of that colour.
-    void playToPainting(int colour) {
+    // Plays from the entry to the folding stage with the paper of that colour.
+    void playToFolding(int colour) {
         choosePaper(colour);
         pressNext();
         for (int n = 0; n < P003_01::kCorners; ++n) {
@@ -197,6 +201,10 @@ protected:
             ASSERT_TRUE(scene->isCutDone(s->getTag()));
         }
         ASSERT_TRUE(waitFor([&] { return scene->getStep() == 4; }, 3, "the cutting over"));
+    }
+    // On to the painting stage.
+    void playToPainting(int colour) {
+        playToFolding(colour);
         for (int i = 0; i < P003_01::kCorners; ++i) foldTo(i, 0.9f, true);
         ASSERT_EQ(scene->getStep(), 5);
         ASSERT_TRUE(waitFor([&] { return paintingReady(); }, 4, "the painting set-up"));
@@ -209,7 +217,7 @@ protected:
 // ---- the playthrough ----
 
 TEST_F(WindmillWorkshop, PlaysFromTheEntryToTheStickAndPinStage) {
-    enter();
+    enter(true);
     // The entry: "aniIn" and the first voice come without any touch; no next button yet.
     EXPECT_EQ(scene->getStep(), 2);
     EXPECT_EQ(soundCount("Voice:girl_p003_01"), 1);
@@ -243,6 +251,11 @@ TEST_F(WindmillWorkshop, PlaysFromTheEntryToTheStickAndPinStage) {
         EXPECT_TRUE(scene->getDownSkin(j)->isVisible());
         ASSERT_NE(scene->getDrawLayer(j), nullptr);
     }
+    // The corners show the chosen colour (the screen is drawn at half the design size).
+    h->step(2);
+    const Vec2 paper = (scene->getCentre() + Vec2(180, -150)) * 0.5f;
+    const engine::Color4B shown = kqtest::readScreen().at(static_cast<int>(paper.x), static_cast<int>(paper.y));
+    EXPECT_TRUE(kqtest::near(shown, engine::Color4B(130, 205, 136, 255), 12)) << kqtest::describe(shown) << " (green paper)";
 
     // Scissors in seeded order; the first cut released at 54 % and finished by a second touch.
     std::vector<int> order;
@@ -307,9 +320,8 @@ TEST_F(WindmillWorkshop, PlaysFromTheEntryToTheStickAndPinStage) {
     ASSERT_TRUE(waitFor([&] { return scene->isPenReady(); }, 1, "the pen back"));
     for (float dy = -140; dy <= 140 && !nextShown(); dy += 20) {
         fingerStroke(dy);
-        h->advance(1.0);
         if (!nextShown()) {
-            EXPECT_LT(paintedShare(), P003_01::kPaintedShare + 0.05f);
+            EXPECT_LT(paintedShare(), P003_01::kPaintedShare + 0.05f) << "checked once a second";
         }
     }
     ASSERT_TRUE(waitFor([&] { return nextShown(); }, 2, "the next button at 20 %"));
@@ -379,6 +391,11 @@ TEST(WindmillWorkshopTables, FoldNudgesAndOpposites) {
 
 TEST_F(WindmillWorkshop, ArrowsCycleThePaperTypeKeepingTheColour) {
     enter();
+    // Counted once "aniIn" is over (its timeline holds the arrows while it plays).
+    h->advance(1.5);
+    std::vector<KQSprite*> touched = {scene->getColorIcon(2), scene->getArrowButton(0), scene->getArrowButton(1)};
+    std::vector<unsigned> refs;
+    for (KQSprite* node : touched) refs.push_back(node->getReferenceCount());
     choosePaper(2);
     const int rightward[] = {1, 2, 0};
     for (int expected : rightward) {
@@ -399,6 +416,13 @@ TEST_F(WindmillWorkshop, ArrowsCycleThePaperTypeKeepingTheColour) {
     h->tapAt(worldOf(scene->getColorIcon(2)));
     EXPECT_EQ(soundCount("P003:004"), 2);
     EXPECT_EQ(soundCount("Effect:change02"), before);
+    // Touched marks do not make the nodes hold themselves.
+    for (int i = 0; i < P003_01::kPaperColours + 2; ++i)
+        EXPECT_EQ(scene->isIconTouched(i), i == 2 || i >= P003_01::kPaperColours) << i;
+    for (size_t n = 0; n < touched.size(); ++n) {
+        EXPECT_EQ(touched[n]->getUserObject(), nullptr) << n;
+        EXPECT_EQ(touched[n]->getReferenceCount(), refs[n]) << n;
+    }
 }
 
 TEST_F(WindmillWorkshop, ScissorsStepsAndCutEnds) {
@@ -441,7 +465,157 @@ TEST_F(WindmillWorkshop, ScissorsStepsAndCutEnds) {
 
 TEST_F(WindmillWorkshop, FoldsByDistanceAndAngle) {
     enter();
-    playToPainting(1);
+    playToFolding(5);
+    const Vec2 c = scene->getCentre();
+    auto entry = [&](int i) { return current(scene->getDownSkin(skin(i))); };
+    std::vector<unsigned> refs;
+    for (int j = 0; j < P003_01::kCorners; ++j) refs.push_back(scene->getDownSkin(j)->getReferenceCount());
+
+    // Which corner a touch takes: within 120 units of an unfolded corner point.
+    struct Pick {
+        Vec2 offset;
+        int corner;
+        int index;
+    } picks[] = {{{0, 0}, 0, 0}, {{-110, -40}, 0, 0}, {{121, 0}, 0, -1}, {{0, 0}, 2, 2}, {{40, 40}, 3, 3}};
+    for (const Pick& k : picks)
+        EXPECT_EQ(scene->getFingerClickPointIndex(scene->getCornerPoint(k.corner) + k.offset), k.index)
+            << k.corner << " " << k.offset.x << "," << k.offset.y;
+
+    // A tap, and a first move the wrong way, have nothing to fold or play back: the slit
+    // stays as the cut left it.
+    const Vec2 p0 = scene->getCornerPoint(0);
+    engine::skel::TrackEntry* slit = entry(0);
+    ASSERT_NE(slit, nullptr);
+    const float slitTime = slit->getTime();
+    down(p0);
+    up(p0);
+    down(p0);
+    move(p0 + Vec2(5, 5));
+    move(p0 + Vec2(8, 9));
+    up(p0 + Vec2(8, 9));
+    EXPECT_EQ(entry(0), slit);
+    EXPECT_EQ(slit->getTimeScale(), 0);
+    EXPECT_EQ(slit->getTime(), slitTime);
+    EXPECT_FALSE(scene->isCornerFolded(skin(0)));
+
+    // Under 10 units shows no fold; the fold is done at 75 % of the way to the centre.
+    const Vec2 in0 = (c - p0).getNormalized();
+    down(p0);
+    move(p0 + in0 * 4);
+    move(p0 + in0 * 8);
+    ASSERT_NE(entry(0), nullptr);
+    EXPECT_EQ(entry(0)->getTime(), 0);
+    EXPECT_EQ(entry(0)->getTimeScale(), 0);
+    const float d = p0.distance(c);
+    for (int n = 1; n <= 20; ++n) move(p0 + in0 * (0.74f * d * n / 20));
+    EXPECT_FALSE(scene->isCornerFolded(skin(0)));
+    EXPECT_GT(entry(0)->getTime(), 0.9f * entry(0)->getEndTime());
+    move(p0 + in0 * (0.77f * d));
+    EXPECT_TRUE(scene->isCornerFolded(skin(0)));
+    up(p0 + in0 * (0.77f * d));
+    EXPECT_EQ(entry(0)->getTime(), entry(0)->getEndTime());
+    EXPECT_EQ(scene->getFingerClickPointIndex(p0), -1) << "a folded corner takes no more touches";
+
+    // More than 30 degrees off the diagonal: inside 120 units the touch stays and folds
+    // on when it turns back; outside, it ends and the corner unfolds.
+    const Vec2 p2 = scene->getCornerPoint(2);
+    const Vec2 in2 = (c - p2).getNormalized();
+    down(p2);
+    for (int n = 1; n <= 5; ++n) move(p2 + in2 * (8.0f * n));
+    const float half = entry(2)->getTime();
+    EXPECT_GT(half, 0);
+    move(p2 + Vec2(60, 5));
+    move(p2 + Vec2(80, 6));
+    EXPECT_EQ(entry(2)->getTime(), half) << "off the diagonal: no fold";
+    for (int n = 6; n <= 9; ++n) move(p2 + in2 * (8.0f * n));
+    EXPECT_GT(entry(2)->getTime(), half) << "the touch went on";
+    move(p2 + Vec2(125, 3));
+    h->step(2);
+    EXPECT_EQ(entry(2)->getTimeScale(), -1) << "the touch ended and the fold runs back";
+    EXPECT_FALSE(scene->isCornerFolded(skin(2)));
+    up(p2 + Vec2(125, 3));
+
+    // The rest folded: the scene moves on to painting; no corner holds itself.
+    for (int i = 1; i < P003_01::kCorners; ++i) foldTo(i, 0.9f, true);
+    EXPECT_EQ(scene->getStep(), 5);
+    for (int j = 0; j < P003_01::kCorners; ++j) {
+        EXPECT_EQ(scene->getDownSkin(j)->getUserRef(), nullptr) << j;
+        EXPECT_EQ(scene->getDownSkin(j)->getReferenceCount(), refs[j]) << j;
+    }
+}
+
+TEST_F(WindmillWorkshop, PaletteStrokesStampsAndEvents) {
+    enter(true);
+    playToPainting(4);
+    KQSprite* pen = scene->getPen();
+    const unsigned penRefs = pen->getReferenceCount();
+    const Vec2 c = scene->getCentre();
+    const int colour = scene->getPaletteColor();
+    KQSprite* other = scene->getPaletteColorNode((colour + 1) % P003_01::kPaletteColours);
+    const std::string penImage = pen->getSpriteFileName();
+
+    // A finger outside the painting area is refused.
+    down(Vec2(40, 40));
+    EXPECT_TRUE(scene->isPenReady());
+    up(Vec2(40, 40));
+
+    // Pen dragged: one "drag" per touch however long it paints; palette taps while the
+    // pen is held or returning change nothing.
+    for (int touch = 1; touch <= 2; ++touch) {
+        Vec2 p = worldOf(pen);
+        down(p);
+        EXPECT_FALSE(scene->isPenReady());
+        for (int n = 1; n <= 20; ++n) move(p + (c + Vec2(-100, 60) - p) * (n / 20.0f));
+        p = c + Vec2(-100, 60);
+        for (int n = 0; n < 10; ++n) move(p += Vec2(10, 0));
+        h->tapAt(worldOf(other));
+        EXPECT_EQ(scene->getPaletteColor(), colour) << "pen held";
+        up(p);
+        h->tapAt(worldOf(other));
+        EXPECT_EQ(scene->getPaletteColor(), colour) << "pen returning";
+        EXPECT_EQ(hostSaid("p003,drag"), touch);
+        ASSERT_TRUE(waitFor([&] { return scene->isPenReady(); }, 1, "the pen back"));
+    }
+    EXPECT_EQ(pen->getSpriteFileName(), penImage);
+    EXPECT_EQ(pen->getUserObject(), nullptr) << "the pen does not hold itself";
+    EXPECT_EQ(pen->getReferenceCount(), penRefs);
+
+    // A palette tap with the pen at rest: a new pen image and highlight, no stroke.
+    h->tapAt(worldOf(other));
+    EXPECT_EQ(scene->getPaletteColor(), other->getTag());
+    EXPECT_NE(pen->getSpriteFileName(), penImage);
+    EXPECT_TRUE(scene->isPenReady());
+
+    // The finger: one "click" per stroke, at its first move; a tap sends none.
+    EXPECT_EQ(hostSaid("p003,click"), 0);
+    down(c);
+    up(c);
+    h->advance(0.3);
+    EXPECT_EQ(hostSaid("p003,click"), 0);
+    fingerStroke(0);
+    EXPECT_EQ(hostSaid("p003,click"), 1);
+    fingerStroke(40);
+    EXPECT_EQ(hostSaid("p003,click"), 2);
+
+    // Stamps: dropped on the sails with particles and sound, off them silent; either way
+    // the faded clone leaves the layout.
+    KQLayerJson* json = scene->getSceneJson();
+    const size_t children = json->getChildrenCount();
+    const Vec2 targets[] = {c, Vec2(c.x + 420, c.y + 320)};
+    int sounded = 0;
+    for (const Vec2& target : targets) {
+        KQSprite* stamp = scene->getStamps()[1];
+        const Vec2 from = worldOf(stamp);
+        down(from);
+        for (int n = 1; n <= 15; ++n) move(from + (target - from) * (n / 15.0f));
+        EXPECT_EQ(json->getChildrenCount(), children + 1) << "the clone follows the finger";
+        up(target);
+        sounded += target == c ? 1 : 0;
+        EXPECT_EQ(soundCount("P003:016"), sounded);
+        h->advance(0.5);
+        EXPECT_EQ(json->getChildrenCount(), children) << "the clone is gone after its fade";
+        EXPECT_EQ(worldOf(stamp), from) << "the stamp is back in the box";
+    }
 }
 
 // ---- the mended cases ----
@@ -450,20 +624,23 @@ TEST_F(WindmillWorkshop, TheLeavingBookTakesNoTouch) {
     enter();
     choosePaper(1);
     pressNext();
-    EXPECT_FALSE(scene->getNextButton()->isVisible());
-    // While "aniOut" moves the book away, a colour touched does nothing.
-    h->step(5);
+    // While "aniOut" still moves the book away (the next button already gone), a colour
+    // and an arrow touched do nothing: no next button to skip the cutting.
+    KQLayer* book = dynamic_cast<KQLayer*>(h->node("layer_book"));
+    const Vec2 bookIn = book->getPosition();
+    ASSERT_TRUE(waitFor([&] { return !scene->getNextButton()->isVisible(); }, 1, "the next button hidden"));
     h->tapAt(worldOf(scene->getColorIcon(4)));
     h->tapAt(worldOf(scene->getArrowButton(1)));
+    EXPECT_NE(book->getPosition(), bookIn) << "the book was on its way";
     EXPECT_EQ(scene->getPaperColor(), 1);
     EXPECT_EQ(scene->getPaperType(), 0);
     h->advance(1.0);
-    EXPECT_FALSE(scene->getNextButton()->isVisible()) << "no next button to skip the cutting";
+    EXPECT_FALSE(scene->getNextButton()->isVisible());
     EXPECT_EQ(scene->getStep(), 3);
 }
 
 TEST_F(WindmillWorkshop, SailsWithNothingToCountShowNextAfterAStroke) {
-    enter(kqtest::fixture("scenes/p003_01_clear") + "/");
+    enter(true, kqtest::fixture("scenes/p003_01_clear") + "/");
     playToPainting(0);
     int pictures = 0;
     for (int k = 0; k < P003_01::kCorners; ++k)

@@ -117,7 +117,7 @@ def quarter_picture(type_index, colour):
     """The paper quarter under a corner skeleton, tinted by the paper type."""
     tint = TYPE_TINTS[type_index]
     mixed = tuple((a * 3 + b) // 4 for a, b in zip(colour, tint))
-    return shapes.over(shapes.box(QUARTER, 4, (255, 255, 255)), shapes.box(QUARTER, QUARTER, mixed))
+    return shapes.box(QUARTER, QUARTER, mixed, border=tuple(max(0, v - 40) for v in mixed), width=2)
 
 
 def pen_picture(colour):
