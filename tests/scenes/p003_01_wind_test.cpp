@@ -2,7 +2,8 @@
 // seeded run and a headless GL context: the scene is brought to its decorating step, a
 // stick and a pin are put on the windmill, next takes the picture for the home scene and
 // stores both choices, wind goes onto the four marks by tap and by drag, next hands the
-// windmill over and scene 4 follows 2 s later with it. Then the tables: stick and pin
+// windmill over, the flight follows 2 s later flying it, and the home scene's small
+// windmill shows the picture, the stick and the pin. Then the tables: stick and pin
 // placements (the last one wins), wind drops near and far from the marks, the random mark,
 // the rings' timing, and the mended cases: a mark whose wind system ended, sticks and pins
 // once the step is over, and the dragged copies that leave the layout.
@@ -21,7 +22,6 @@
 #include "app/common/common.h"
 #include "app/host/kq_utils_host.h"
 #include "app/loading/loading.h"
-#include "app/loading/p_loader.h"
 #include "app/state/game_manager.h"
 #include "app/state/game_save_data.h"
 #include "desktop/script/scene_query.h"
@@ -33,6 +33,7 @@
 #include "engine/scene/layer.h"
 #include "play/utils/tip_arrow_sprite.h"
 #include "scenes/p003_01/p003_01.h"
+#include "scenes/p003_02/p003_02.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
@@ -50,27 +51,6 @@ using kqtest::worldOf;
 namespace {
 
 constexpr int kFinger = 7;
-constexpr int kFlight = P003_01::kFlightScene;
-
-// Until the flight scene registers under 4, scene 4 is a plain layer that takes the
-// handed windmill the way the flight does: out of the game manager, into its own tree.
-void registerFlightWhereFree() {
-    static std::unique_ptr<PLoader> record;
-    if (PLoader::getLoader(kFlight)) return;
-    record = std::make_unique<PLoader>(
-        kFlight,
-        [](void*) -> Node* {
-            KQLayer* flight = KQLayer::create();
-            flight->setName("flightStandIn");
-            if (Node* windmill = GameManager::getInstance()->getReplaceNode()) {
-                windmill->removeFromParent();
-                flight->addChild(windmill);
-                GameManager::getInstance()->releaseReplace();
-            }
-            return flight;
-        },
-        nullptr);
-}
 
 bool contains(Node* root, Node* node) {
     if (!root) return false;
@@ -90,7 +70,6 @@ protected:
     // The picture needs the GL context; the other cases step faster without one.
     void start(bool gl = false) {
         kqtest::registerHomeWhereFree();
-        registerFlightWhereFree();
         kqtest::HarnessOptions options;
         options.gl = gl;
         h = std::make_unique<SceneHarness>(options);
@@ -309,11 +288,12 @@ TEST_F(WindmillWorkshopEnd, StickPinWindAndTheHandOverToTheFlight) {
     EXPECT_FALSE(Loading::isSceneChangeUnderWay()) << "scene 4 waits 2 s";
     h->advance(0.15);
     EXPECT_TRUE(Loading::isSceneChangeUnderWay());
-    handed->retain();
-    EXPECT_TRUE(h->runUntil([&] { return contains(kqdesktop::playedScene(), handed); }, 10,
-                            "scene 4 with the handed windmill"));
-    EXPECT_EQ(kqtest::playedSceneLayer<P003_01>(), nullptr);
-    handed->release();
+    EXPECT_TRUE(h->runUntil([] { return kqtest::playedSceneLayer<P003_02>() != nullptr; }, 10, "the flight"));
+    P003_02* flight = kqtest::playedSceneLayer<P003_02>();
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(flight->getWindmill(), handed) << "the flight flies the handed windmill";
+    EXPECT_TRUE(contains(flight, handed));
+    EXPECT_EQ(GameManager::getInstance()->getReplaceNode(), nullptr) << "the flight took it from the manager";
 
     // What the workshop left is what the home scene's small windmill shows.
     ASSERT_TRUE(h->enterScene(PBase::kHomeScene));
