@@ -16,6 +16,7 @@
 #include "engine/event/touch.h"
 #include "engine/io/user_default.h"
 #include "engine/nodes/particle_system.h"
+#include "play/colouring/draw_layer.h"
 #include "play/utils/game_utils.h"
 #include "play/utils/interaction.h"
 #include "play/utils/particle_system_quad_ex.h"
@@ -626,6 +627,10 @@ void P003_01::handOverWindmill() {
             m_stickPos->setLocalZOrder(z - 1);
         }
     }
+    // Each colouring layer holds the work area it lies in; painting is over, and the
+    // windmill must be free to go once the flight lets it go.
+    for (DrawLayer* layer : m_drawLayers)
+        if (layer) layer->setJson(nullptr);
     Common::sound.stop(kWindSound);
     if (next) GameManager::getInstance()->setReplaceNode(next, kTagHandedNode);
     runActionDelay(kHandOverDelay, [] { Loading::gotoScene(kFlightScene, nullptr); });

@@ -263,6 +263,9 @@ TEST_F(WindmillWorkshopEnd, StickPinWindAndTheHandOverToTheFlight) {
     pressNext();
     ASSERT_TRUE(h->runUntil([] { return GameManager::getInstance()->getReplaceNode() != nullptr; }, 4, "the hand-over"));
     Node* handed = GameManager::getInstance()->getReplaceNode();
+    // Held here to see it freed once the flight is over.
+    Node* area = windmill();
+    area->retain();
     EXPECT_EQ(handed->getName(), "nextScenceLayer");
     EXPECT_EQ(handed->getTag(), GameManager::kWindmillTag);
     EXPECT_EQ(windmill()->getParent(), handed);
@@ -301,6 +304,10 @@ TEST_F(WindmillWorkshopEnd, StickPinWindAndTheHandOverToTheFlight) {
     EXPECT_EQ(file("windmillSmall01"), path);
     EXPECT_EQ(file("windmillSmall02"), "game/p003_windmill/stick/stick_03.png");
     EXPECT_EQ(file("windmillSmall03"), "game/p003_windmill/pin/pin_05.png");
+    // Once the flight is gone, nothing but this test holds the handed work area.
+    h->step(2);
+    EXPECT_EQ(area->getReferenceCount(), 1u);
+    area->release();
 }
 
 enum class Gesture { Tap, DropInZone, DropElsewhere };
