@@ -193,20 +193,30 @@ TEST(RunnerRuns, RefusalsExitWith2AndOneLine) {
 }
 
 // Each registered scene plays 10 s without an error line; the stand-ins are registered in
-// the runner for numbers no scene took, as the shell's test scenes are here.
-TEST(RunnerRuns, EachRegisteredSceneRunsTenSecondsWithoutAnError) {
-    if (kqtest::readFile(runnerPath()).empty()) GTEST_SKIP() << "the runner is not built here";
+// the runner for numbers no scene took, as the shell's test scenes are here. One test per
+// scene, so that CTest runs them side by side and a slow scene has a timeout of its own.
+static std::vector<int> runnerSceneNumbers() {
     std::set<int> numbers = {90, 91};
     for (const auto& entry : *PLoader::s_loaderMap) numbers.insert(entry.first);
-    kqtest::TempDir dir;
-    for (int n : numbers) {
-        RunResult run = runRunner(dir, "--scene " + std::to_string(n) + " --seconds 10 --seed 1");
-        EXPECT_EQ(run.status, 0) << "scene " << n << ": " << run.out;
-        std::istringstream lines(run.out);
-        for (std::string line; std::getline(lines, line);)
-            EXPECT_TRUE(line.rfind("E/", 0) != 0 && line.rfind("W/", 0) != 0) << "scene " << n << ": " << line;
-    }
+    return {numbers.begin(), numbers.end()};
 }
+
+class RunnerScene : public ::testing::TestWithParam<int> {};
+
+TEST_P(RunnerScene, RunsTenSecondsWithoutAnError) {
+    if (kqtest::readFile(runnerPath()).empty()) GTEST_SKIP() << "the runner is not built here";
+    const int n = GetParam();
+    kqtest::TempDir dir;
+    RunResult run = runRunner(dir, "--scene " + std::to_string(n) + " --seconds 10 --seed 1");
+    EXPECT_EQ(run.status, 0) << "scene " << n << ": " << run.out;
+    std::istringstream lines(run.out);
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_TRUE(line.rfind("E/", 0) != 0 && line.rfind("W/", 0) != 0) << "scene " << n << ": " << line;
+}
+
+// The numbers are read when the tests are listed, after every scene's record registered.
+INSTANTIATE_TEST_SUITE_P(EachRegistered, RunnerScene, ::testing::ValuesIn(runnerSceneNumbers()),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param); });
 
 TEST(RunnerRuns, AScriptByNamePlaysTheRoadHomeToTheStandInAndBack) {
     if (kqtest::readFile(runnerPath()).empty()) GTEST_SKIP() << "the runner is not built here";

@@ -125,7 +125,7 @@ bool P001::InitGame() {
     candle->setEnabled(false, true);
 
     bell->noClickMoveEffect();
-    bell->setOnTouchAble([](Node*, KQTouchEvent*) { return false; });  // the bell's own handler comes with the meal
+    bell->setOnTouchAble([this](Node* n, KQTouchEvent* e) { return onBellTouchAble(n, e); });
     bell->setOnWillMoveTo([](Node*, KQTouchEvent*) { return false; });
     bell->setEnabled(false, true);
     bell->setTouchSwallowsTouches(true);
@@ -179,9 +179,10 @@ bool P001::InitGame() {
                 }
             }
         }
-        if (KQSprite* ready = layout->getSubSprite(numbered("readyPlate%d", n))) {
+        // By kind: the stand's plate of cake kind n, null when the layout lacks it.
+        readyPlates.push_back(layout->getSubSprite(numbered("readyPlate%d", n)));
+        if (KQSprite* ready = readyPlates.back()) {
             ready->setVisible(false);
-            readyPlates.push_back(ready);
             if (i == 2 || i == 3 || n == 7) readyPlatePositions.push_back(ready->getPosition());
         }
         if (KQSprite* cake = layout->getSubSprite(numbered("cake%02d", n))) {

@@ -7,12 +7,17 @@
 //
 // Files: p001.cpp (registration, set-up, entry and the step machine), p001_table.cpp
 // (laying the table: the cloth, the common things and their hints), p001_bell.cpp (the
-// bell), p001_choices.cpp (chairs, radio, tissue box, candle and the egg). Main thread only.
+// bell, the guests and their wishes), p001_meal.cpp (serving cakes), p001_tea.cpp (pouring
+// and drinking tea), p001_choices.cpp (chairs, radio, tissue box, candle and the egg),
+// p001_clear.cpp (stains, wiping, clearing and the finish). Main thread only.
 #include <array>
+#include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/math/geometry.h"
 #include "engine/math/vec.h"
 #include "play/base/p_base.h"
 
@@ -59,6 +64,33 @@ public:
     static constexpr const char* kHasOne = "hasOne";
     static constexpr const char* kLighting = "Lighting";
     static constexpr const char* kPlayingMusic = "PlayingMusic";
+    // A sip running under the finger or a tap.
+    static constexpr int kTagSip = 9734;
+    static constexpr int kZParticles = 999999;
+
+    // Guest kinds (a card's tag) and the wishes a guest shows: 1 to 3 the cake standing for
+    // that seat, then the two teas, then none.
+    static constexpr int kGuestKinds = 4;
+    enum Wish { kWishTeapot1 = 4, kWishTeapot2 = 5, kNoWish = 6 };
+    // Voice bases of a guest kind k: "P001:%03d" with base + 5 k.
+    enum Voice { kVoiceEat = 26, kVoiceOpenMouth = 27, kVoiceSing = 28, kVoiceAngry = 29, kVoiceProud = 30 };
+    // A cup's state: never filled, filled, tipped over.
+    enum CupState { kCupNeverFilled = 0, kCupFilled = 2, kCupTipped = 3 };
+    // A seat's cup: hung on the cup as its user data.
+    struct CupRecord {
+        int state = kCupNeverFilled;
+        int drink = 0;  // the tag of the teapot that filled it
+        int reserved = -1;
+        int sips = 0;   // 0 to 3
+        int rubs = 0;   // wipes left of its stain
+        float fill = 0;  // the time in the cup's "aniUp" that shows its tea level
+        KQSprite* stain = nullptr;
+    };
+    // A stain on the table and the cup it came from; the sprite's tag is its index.
+    struct Stain {
+        KQSprite* sprite = nullptr;
+        KQSkeletonAnimation* cup = nullptr;
+    };
 
     P001();
     ~P001() override;
@@ -104,10 +136,84 @@ public:
     // The offset of a cake kind on a plate kind; (0, 0) with a log line for a missing row.
     static engine::Vec2 cakeOffset(int cakeKind, int plateKind);
 
-    // ---- the bell (p001_bell.cpp) ----
+    // ---- the bell, the guests and their wishes (p001_bell.cpp) ----
     // Shows the bell once, when the three seats are filled.
     void ShowBell();
     bool isBellPending() const { return bellPending; }
+    bool onBellTouchAble(engine::Node* node, KQTouchEvent* event);
+    void ReadyNpcAni();
+    // Dresses a main character (tag 1 the boy, else the girl) in the saved outfit.
+    void DressUpNpc(KQSkeletonAnimation* guest);
+    void onNpcAniComplete(int track, int loopCount, KQSkeletonAnimation* guest);
+    void AfterEattingPlayNpcAni(int seat);
+    int GetOneWannaState(KQSkeletonAnimation* guest);
+    // The wish rule over the draws it takes: the first decides a tea for a guest whose cup
+    // was never filled, the next picks the tea, or the cake among the seats of cakesBySeat.
+    static int wishFrom(bool cupEmpty, const std::map<int, int>& cakesBySeat, int cakesLeft,
+                        const std::function<float()>& draw);
+    bool IsSomeTeaCupEmpty(KQSkeletonAnimation* guest) const;
+    void ShowPubleWannaThings(int wish, KQSkeletonAnimation* guest, engine::Node* bubble);
+    void AutoGenerateOnePubleThing();
+    bool IsSomeEatingPlateEmpty() const;
+    void CleanPuble();
+    void PlayNpcEatingSound(int base, int kind);
+    void PlayNpcHappyOrAngryAni(KQSkeletonAnimation* guest, bool happy, bool tea);
+    void PlayNpcProudAni(KQSkeletonAnimation* cup);
+    // The seat of a guest, or -1.
+    int seatOfGuest(KQSkeletonAnimation* guest) const;
+
+    // ---- serving cakes (p001_meal.cpp) ----
+    void ReadyToEat();
+    // When the teapots have arrived: cakes, tissue and teapots touchable, the radio plays.
+    void startMeal();
+    bool onReadyCakeTouchAble(engine::Node* node, KQTouchEvent* event);
+    bool onReadyCakeMove(engine::Node* node, KQTouchEvent* event);
+    void onReadyCakeEnd(engine::Node* node, KQTouchEvent* event);
+    void _registerToEatingEvent(KQSprite* cake);
+    bool onEatingCakeTouchAble(engine::Node* node, KQTouchEvent* event);
+    bool onEatingCakeMove(engine::Node* node, KQTouchEvent* event);
+    void onEatingCakeEnd(engine::Node* node, KQTouchEvent* event);
+    // The seat whose plate holds the cake, or -1.
+    int seatOfCake(engine::Node* cake) const;
+
+    // ---- pouring and drinking tea (p001_tea.cpp) ----
+    void _registerToPourTeaEvent(KQBase* teapot);
+    bool onTeaPotTouchAble(engine::Node* node, KQTouchEvent* event);
+    bool onTeaPotMove(engine::Node* node, KQTouchEvent* event);
+    void onTeaPotEnd(engine::Node* node, KQTouchEvent* event);
+    void onTeaPotComplete(int track, int loopCount, KQSkeletonAnimation* image);
+    // The teapot at home again: its shadow and z order back, its image gone.
+    void putTeapotBack(KQSkeletonAnimation* teapot);
+    // The seat of the cup under the teapot's spout, or -1.
+    int IsOnSomeCup(KQSkeletonAnimation* teapot);
+    bool onTeaCupTouchAble(engine::Node* node, KQTouchEvent* event);
+    bool onTeaCupMove(engine::Node* node, KQTouchEvent* event);
+    void onTeaCupEnd(engine::Node* node, KQTouchEvent* event);
+    // One sip on the cup or on its drag image.
+    void TeaCupDownOnceUp(KQSkeletonAnimation* sipper);
+    // The record of a guest cup, null for anything else.
+    CupRecord* cupRecordOf(engine::Node* cup);
+
+    // ---- stains, wiping, clearing and the finish (p001_clear.cpp) ----
+    void MakeOneCleanPuble(KQSkeletonAnimation* cup);
+    // The first shown stain whose world position lies inside rect, or -1.
+    int IsInTeaCrudArea(const engine::Rect& rect) const;
+    bool onTrayPaperTouchAble(engine::Node* node, KQTouchEvent* event);
+    bool onTrayPaperMove(engine::Node* node, KQTouchEvent* event);
+    void onTrayPaperEnd(engine::Node* node, KQTouchEvent* event);
+    void StepToCleanTable();
+    // The guests leave, the party things slide away and the dish tub comes in.
+    void showDishTub();
+    bool onCleanThingTouchAble(engine::Node* node, KQTouchEvent* event);
+    bool onCleanThingMove(engine::Node* node, KQTouchEvent* event);
+    void onCleanThingEnd(engine::Node* node, KQTouchEvent* event);
+    static void SetTableCleanThingsShadowVisible(engine::Node* thing, bool show);
+    void PlaceOneThingIntoDishPool(KQBase* thing);
+    // The praise, then the experience won and the finish dialog.
+    void finishParty();
+    // The plates and cups handed to the clearing, and how many of them are in the tub.
+    int getCleanThings() const { return cleanThings; }
+    int getThingsInTub() const { return thingsInTub; }
 
     // ---- chairs, radio, tissue box, candle and the egg (p001_choices.cpp) ----
     void SetTargetActionSome(KQBase* thing, bool show);
@@ -151,6 +257,32 @@ public:
     bool isFirstTune() const { return firstTune; }
     KQLayer* getStepLayer(int which) const;
     engine::Node* getCommonNode() const { return commonNode; }
+    const std::vector<KQSprite*>& getEatingPlates() const { return eatingPlates; }
+    const std::vector<KQSkeletonAnimation*>& getGuestCups() const { return guestCups; }
+    const std::vector<KQSkeletonAnimation*>& getGuests() const { return guests; }
+    const std::vector<engine::Node*>& getThinkBubbles() const { return thinkBubbles; }
+    const std::map<int, int>& getCakeCounts() const { return cakeCounts; }
+    const std::map<int, int>& getPlateCakes() const { return plateCakes; }
+    int getCakesLeft() const { return cakesLeft; }
+    int getCakesEaten() const { return cakesEaten; }
+    int getCakesTotal() const { return cakesTotal; }
+    bool isWishShowing() const { return wishShowing; }
+    const std::vector<KQSprite*>& getReadyPlates() const { return readyPlates; }
+    bool isPouring() const { return pouring; }
+    KQSkeletonAnimation* getPourCup() const { return pourCup; }
+    bool isDrinking() const { return drinking; }
+    bool isCupOverMouth() const { return cupOverMouth; }
+    const std::array<CupRecord, kSeats>& getCupRecords() const { return cupRecords; }
+    const std::vector<Stain>& getStains() const { return stains; }
+    const std::vector<engine::Vec2>& getDishPositions() const { return dishPositions; }
+    KQSkeletonAnimation* getTeapot(int which) const { return which == 1 ? teapot1 : teapot2; }
+    KQSkeletonAnimation* getBell() const { return bell; }
+    KQSkeletonAnimation* getCandle() const { return candle; }
+    KQLayer* getCakeplateLayer() const { return cakeplateLayer; }
+    KQLayer* getDishesplateLayer() const { return dishesplateLayer; }
+    KQLayer* getRaidosLayer() const { return raidosLayer; }
+    KQLayer* getTissueboxLayer() const { return tissueboxLayer; }
+    const std::vector<KQLayer*>& getMouthAreas() const { return mouthAreas; }
 
     // A name of a numbered family ("plate%02d_%d").
     static std::string numbered(const char* format, int a, int b = 0);
@@ -215,6 +347,7 @@ private:
     std::vector<KQBase*> cupTargets;
     std::vector<KQBase*> seatTargets;
     std::vector<KQLayer*> mouthAreas;
+    // By cake kind: index k - 1 is the serving plate of cake kind k, null when absent.
     std::vector<KQSprite*> readyPlates;
     std::vector<engine::Vec2> readyPlatePositions;
 
@@ -222,6 +355,40 @@ private:
     std::vector<KQBase*> chosenPlates;
     std::vector<engine::Node*> chosenPlateShadows;
     bool bellPending = true;
+    // Per seat (index 0 to 2), null where a seat has no such thing: a seat whose card is no
+    // guest kind has no guest, so no wish and no reaction.
+    std::vector<KQSprite*> eatingPlates;
+    std::vector<KQSkeletonAnimation*> guestCups;
+    std::vector<KQSkeletonAnimation*> guests;
+    std::vector<engine::Node*> thinkBubbles;
+    std::map<KQSkeletonAnimation*, int> guestSeats;
+    std::map<int, int> cakeCounts;      // cake kind -> pieces left on the stand
+    std::map<int, int> cakePlateIndex;  // cake kind -> seat number (1 to 3) it stands for
+    std::map<int, int> plateCakes;      // seat number (1 to 3) -> cake kind
+    int cakesLeft = 3;
+    int cakesEaten = 0;
+    int cakesTotal = 12;
+    bool wishShowing = false;
+    // The meal's tea.
+    bool pouring = false;
+    KQSkeletonAnimation* pourCup = nullptr;
+    engine::Vec2 pourPoint;
+    KQLayer* pourLayer = nullptr;
+    bool drinking = false;
+    bool cupOverMouth = false;
+    std::array<CupRecord, kSeats> cupRecords = {};
+    // Stains and clearing.
+    std::vector<Stain> stains;
+    std::vector<engine::Vec2> dishPositions;
+    // The tub waits for what the table holds, not for a fixed count: a seat without a cup
+    // or a layout with fewer "dishNode" places still ends.
+    int cleanThings = 0;
+    int thingsInTub = 0;
+    void tubArrived();
+    // The next place in the tub; its middle once the places are used up.
+    engine::Vec2 takeDishPosition();
+    // Once every thing is in: the tub leaves and the finish follows.
+    void leaveTubWhenFull();
     int chairStyle = 1;
     int tissueBoxStyle = 1;
     int radioStyle = 1;

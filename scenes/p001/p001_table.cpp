@@ -103,8 +103,9 @@ void P001::onTableClothTouchEnd(Node* node, KQTouchEvent*) {
         return;
     }
     eggFlags[kEggCloth] = node->getName() == "tablecloth05";
-    SpreadCloth(sprite);
+    // Off before the spread: without a glow to wait for, the spread enables it again at once.
     tableclothBoard->setEnabled(false, true);
+    SpreadCloth(sprite);
 }
 
 void P001::SpreadCloth(KQSprite* chooser) {

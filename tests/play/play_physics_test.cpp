@@ -301,7 +301,8 @@ TEST_F(PhysicsTest, SamplePackBodyFileBuildsTheGopherWorld) {
     Node* ground = Node::create();
     scene->addChild(ground);
     auto box = SimpleBox2d::creatSimpleBox2d(ground, "game/box2d/p004.plist", "bg01_1");
-    EXPECT_EQ(fixturesOf(box->getBodyGround()).size(), 3u);
+    // The first maze: its frame of four walls and eight inner walls, one box each.
+    EXPECT_EQ(fixturesOf(box->getBodyGround()).size(), 12u);
     for (const char* name : {"bg01_1", "bg01_2", "bg01_3", "dady_03"})
         EXPECT_NE(PhysicsLoader::getInstance()->getBodyDef(name), nullptr) << name;
     EXPECT_FALSE(log.contains("skipped")) << "every piece of the pack's file is sound";
@@ -311,7 +312,7 @@ TEST_F(PhysicsTest, SamplePackBodyFileBuildsTheGopherWorld) {
     ASSERT_EQ(fixturesOf(body).size(), 3u);
     body->SetFixedRotation(true);
     // The 1 m square centred on the body reaches 16 px below his feet, and with its
-    // restitution of 1 he keeps bouncing on the floor slab (top at 40 px).
+    // restitution of 1 he keeps bouncing on the floor (the frame's bottom wall, top at 40 px).
     float lowest = 1e9f;
     for (int i = 0; i < 240; ++i) {
         box->update(1.0f / 60);

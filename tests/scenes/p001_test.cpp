@@ -1,20 +1,32 @@
-// The tea party's first half, played through the harness on the sample pack: the entry, the
-// cloth, plates taken top first, cups, cakes at their table offsets, the guests' cards and
-// the bell; then tables of the rules it plays by (the step swaps, drops, style cycles, the
-// radio's switch, the candle and the egg).
+// The tea party played through the harness on the sample pack: the entry, the cloth, plates
+// taken top first, cups, cakes at their table offsets, the guests' cards and the bell; the
+// guests, the cakes fed and served, both teas poured and drunk, a spill wiped, the table
+// cleared, the finish and home. Then tables of the rules it plays by (the step swaps, drops,
+// style cycles, the radio's switch, the candle and the egg; wishes, reactions, dressing,
+// pouring, sips and bites).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/common/common.h"
 #include "app/config/config_data_template.h"
 #include "app/config/config_records.h"
+#include "app/loading/loading.h"
+#include "app/state/game_save_data.h"
 #include "engine/audio/sound_log.h"
+#include "engine/base/random.h"
 #include "engine/event/input.h"
+#include "engine/io/file_utils.h"
+#include "engine/skeleton/attachment.h"
+#include "play/dialog/pop_finish.h"
 #include "scenes/p001/p001.h"
+#include "scenes/p001/p001_nodes.h"
+#include "scenes/p001_fixture.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
@@ -28,82 +40,26 @@ using engine::Node;
 using engine::Vec2;
 using kqtest::SceneHarness;
 
+using namespace p001test;
+
 namespace {
 
-Vec2 centre(Node* node) {
-    const engine::Rect r = KQBase::convertToKQBase(node)->getContentRectInWorld();
-    return Vec2(r.getMidX(), r.getMidY());
-}
+// The meal played by touches: bites, pieces from the stand, pours and sips (the fixture's
+// meal helpers).
+class TeaPartyMeal : public TeaParty {};
 
-bool started(const std::string& key, size_t from) { return !kqtest::soundsSince(from, key).empty(); }
-
-class TeaParty : public ::testing::Test {
+// A layout whose numbered families have gaps: cloths 01, 02, 04; chair layers 1, 3;
+// radios 1, 3; tissue boxes 01, 03.
+class TeaPartyGaps : public TeaParty {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(h.launch());
-        ASSERT_TRUE(h.runToHome());
-        ASSERT_NO_FATAL_FAILURE(enter());
-    }
-    void enter() {
-        ASSERT_TRUE(h.enterScene(P001::kGameNumber));
-        scene = kqtest::playedSceneLayer<P001>();
-        ASSERT_NE(scene, nullptr);
-        // The cloth chooser slides in and is enabled on arrival.
-        ASSERT_TRUE(h.runUntil([this] { return layerReady(P001::kCloth); }, 3, "the cloth chooser"));
-    }
-    bool layerReady(int step) const {
-        KQLayer* layer = scene->getStepLayer(step);
-        return layer->isEnabled() && layer->getNumberOfRunningActions() == 0;
-    }
-    Node* node(const std::string& path) { return h.node(path); }
-    // A drag of a thing whose centre lands on the place's centre (the step's finger offset
-    // taken off).
-    void dragOnto(Node* thing, Node* place, const Vec2& offset) {
-        kqtest::drag(centre(thing), centre(place) - offset, 12);
-        h.advance(0.5);
-    }
-    // The next press: the praise, then the swap into the next step's layer.
-    void next() {
-        const int from = scene->getStep();
-        kqtest::tap(centre(scene->getNextButton()));
-        ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == from + 1 && layerReady(from + 1); }, 8, "the next step"));
-    }
-    void spreadCloth(int n) {
-        char name[32];
-        std::snprintf(name, sizeof name, "tableclothBoard/tablecloth%02d", n);
-        kqtest::drag(centre(node(name)), centre(node("circle_table")), 12);
-        h.advance(1.5);
-    }
-    Node* place(const char* format, int seat) {
-        char name[32];
-        std::snprintf(name, sizeof name, format, seat);
-        return node(name);
-    }
-    // The step machine driven straight to the guests' places, as the scene base's next
-    // button would once each step is done.
-    void skipToPlaces() {
-        while (scene->getStep() < P001::kPlaces) {
-            const int from = scene->getStep();
-            scene->onNextButtonClick();
-            ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == from + 1 && layerReady(from + 1); }, 8, "the next step"));
-        }
-        ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
-    }
-    bool nextShown() const { return scene->getNextButton()->isVisible(); }
-
-    SceneHarness h;
-    P001* scene = nullptr;
+    const char* frontPack() const override { return "p001_gaps"; }
 };
-
-const Vec2 kPlateOffset(-50, 30);
-const Vec2 kCupOffset(-30, -20);
-const Vec2 kCakeOffset(-30, -10);
 
 }  // namespace
 
 // ---- the playthrough ----
 
-TEST_F(TeaParty, LayingTheTableFromEntryToTheBell) {
+TEST_F(TeaPartyMeal, FromEntryThroughTheMealAndTeaToTheFinishAndHome) {
     // Entry: the voice, the first-visit key and its event, the chooser at the step place.
     EXPECT_TRUE(started("Voice:girl_p001_01", 0));
     EXPECT_TRUE(h.storedBool("p001In"));
@@ -200,6 +156,137 @@ TEST_F(TeaParty, LayingTheTableFromEntryToTheBell) {
     EXPECT_EQ(scene->getFilledTargets(), 3);
     EXPECT_FALSE(scene->isBellPending());
     EXPECT_FALSE(nextShown());
+
+    // The bell comes in and rings; the praise, then the guests of the three cards rise,
+    // the main characters in their saved outfits; the teapots and the candle come in.
+    ASSERT_TRUE(h.runUntil([&] { return scene->getBell()->isEnabled(); }, 3, "the bell"));
+    EXPECT_EQ(scene->getBell()->getPlayingAnimationName(0), "aniIdle");
+    const size_t atBell = engine::soundLog().size();
+    kqtest::tap(centre(scene->getBell()));
+    EXPECT_TRUE(started("Voice:boy_p001_05", atBell));
+    EXPECT_FALSE(scene->getRaidosLayer()->isEnabled());
+    ASSERT_TRUE(h.runUntil([&] { return scene->getScoreJson()->getPositionX() != PBase::kScoreParkedAt; }, 3,
+                           "the praise"));
+    ASSERT_TRUE(h.runUntil([&] { return mealStarted(); }, 10, "the teapots"));
+    ASSERT_EQ(scene->getGuests().size(), 3u);
+    for (int seat = 0; seat < 3; ++seat) {
+        ASSERT_NE(guest(seat), nullptr);
+        EXPECT_EQ(guest(seat)->getTag(), seat);  // the cards' kinds: girl, boy, hamster
+        EXPECT_EQ(guest(seat)->getName(), "NpcAni");
+    }
+    EXPECT_EQ(attachmentOf(guest(0), "bodys"), "girl/bodys/bodys_03");
+    EXPECT_EQ(attachmentOf(guest(1), "hand"), "boy/hand/hand_02");
+    EXPECT_EQ(scene->getCakesTotal(), 12);
+    EXPECT_EQ(scene->getCakesLeft(), 3);
+    EXPECT_EQ(scene->getCurrentRadio()->getUserString(), P001::kPlayingMusic);
+
+    // Tea: the first teapot's tea into seat 1, the other's into seat 2; both drunk up.
+    ASSERT_NO_FATAL_FAILURE(pour(2, 0));
+    ASSERT_NO_FATAL_FAILURE(pour(1, 1));
+    for (int seat = 0; seat < 2; ++seat) {
+        const P001::CupRecord& r = scene->getCupRecords()[seat];
+        EXPECT_EQ(r.state, P001::kCupFilled);
+        EXPECT_EQ(r.sips, 3);
+        EXPECT_EQ(r.drink, seat);  // the teapots' tags
+        EXPECT_EQ(scene->getGuestCups()[seat]->getUserString(), seat == 0 ? "A" : "B");
+        EXPECT_TRUE(scene->getGuestCups()[seat]->isEnabled());
+    }
+    for (int seat = 0; seat < 2; ++seat) {
+        ASSERT_NO_FATAL_FAILURE(drinkUp(seat));
+        EXPECT_EQ(scene->getCupRecords()[seat].fill, 0);
+        EXPECT_EQ(scene->getCupRecords()[seat].state, P001::kCupFilled);
+    }
+
+    // Cakes: every cake eaten, a tap and two bites each; empty plates served from the stand.
+    int rounds = 0;
+    while (scene->getCakesEaten() < scene->getCakesTotal() - 1 && rounds++ < 12) {
+        for (int seat = 0; seat < 3 && scene->getCakesEaten() < scene->getCakesTotal() - 1; ++seat) {
+            if (!plateCake(seat)) {
+                if (!pieceOnTheStand()) continue;
+                ASSERT_NO_FATAL_FAILURE(serve(seat));
+            }
+            ASSERT_NO_FATAL_FAILURE(eatUp(seat));
+        }
+    }
+    EXPECT_EQ(scene->getCakesEaten(), 11);
+
+    // A spill: seat 3's cup filled, then a touch that tips it; thirty rubs of the tissue wipe
+    // its stain, and the cup stands up and takes tea again.
+    ASSERT_NO_FATAL_FAILURE(pour(1, 2));
+    KQSkeletonAnimation* tipped = scene->getGuestCups()[2];
+    const float upright = tipped->getRotation();
+    seedNextDraw(0.1f, true);
+    const size_t atSpill = engine::soundLog().size();
+    kqtest::tap(centre(tipped));
+    h.advance(0.2);
+    EXPECT_TRUE(started("P001:015", atSpill));
+    EXPECT_EQ(scene->getCupRecords()[2].state, P001::kCupTipped);
+    EXPECT_EQ(scene->getCupRecords()[2].rubs, 30);
+    EXPECT_NEAR(tipped->getRotation(), upright - 90, 0.01);
+    ASSERT_EQ(scene->getStains().size(), 1u);
+    KQSprite* stain = scene->getStains()[0].sprite;
+    const Vec2 stainAt = kqtest::worldOf(stain);
+    std::vector<Vec2> rubs = {kqtest::worldOf(scene->getCurrentTissueBox()->getChildByName("tissue"))};
+    for (int i = 0; i <= 30; ++i) rubs.push_back(stainAt + Vec2(i % 2 ? 10 : -10, 0));
+    press(rubs, 1);
+    lift(rubs.back());
+    h.advance(1.0);
+    EXPECT_EQ(scene->getCupRecords()[2].rubs, 0);
+    EXPECT_EQ(stain->getUserString(), "inVisible");
+    EXPECT_EQ(stain->getOpacity(), 15);
+    EXPECT_NEAR(tipped->getRotation(), upright, 0.01);
+    ASSERT_NO_FATAL_FAILURE(pour(2, 2));
+    EXPECT_EQ(scene->getCupRecords()[2].state, P001::kCupFilled);
+    EXPECT_EQ(scene->getCupRecords()[2].drink, 0);
+
+    // The last cake ends the meal.
+    int last = 0;
+    while (last < 3 && !plateCake(last)) ++last;
+    if (last == 3) {
+        last = 0;
+        ASSERT_NO_FATAL_FAILURE(serve(last));
+    }
+    EXPECT_EQ(scene->getCakesLeft(), 0);
+    EXPECT_EQ(pieceOnTheStand(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(eatUp(last));
+    EXPECT_EQ(scene->getCakesEaten(), 12);
+    EXPECT_EQ(scene->getStep(), P001::kClearing);
+    EXPECT_FALSE(scene->getTeapot(1)->isEnabled());
+
+    // The clearing: the guests go, the tub comes; a plate and a cup dropped into it, the
+    // rest tapped in.
+    ASSERT_TRUE(h.runUntil([&] { return scene->getCleanThings() > 0; }, 8, "the dish tub"));
+    h.advance(1.0);
+    EXPECT_EQ(scene->getCleanThings(), 6);
+    const Vec2 tub = centre(node("dishArea"));
+    kqtest::drag(centre(scene->getEatingPlates()[0]), tub, 12);
+    h.advance(0.8);
+    kqtest::drag(centre(scene->getGuestCups()[0]), tub - Vec2(0, 15), 12);
+    h.advance(0.8);
+    EXPECT_EQ(scene->getThingsInTub(), 2);
+    for (int seat = 1; seat < 3; ++seat)
+        for (Node* thing : {static_cast<Node*>(scene->getEatingPlates()[seat]),
+                            static_cast<Node*>(scene->getGuestCups()[seat])}) {
+            kqtest::tap(centre(thing));
+            h.advance(0.8);
+        }
+    EXPECT_EQ(scene->getThingsInTub(), 6);
+
+    // The tub leaves, the praise, and the finish dialog with the experience; its close
+    // leads home.
+    ASSERT_TRUE(h.runUntil([&] { return kqtest::findIn<PopFinish>(kqdesktop::playedScene()) != nullptr; }, 6,
+                           "the finish dialog"));
+    PopFinish* dialog = kqtest::findIn<PopFinish>(kqdesktop::playedScene());
+    EXPECT_EQ(dialog->getNewExp() - dialog->getStoredExp(), 75);
+    ASSERT_TRUE(h.runUntil(
+        [&] {
+            KQSprite* close = dialog->getCloseButton();
+            return close && close->isVisible() && close->isEnabled();
+        },
+        10, "the close button"));
+    kqtest::tap(centre(dialog->getCloseButton()));
+    ASSERT_TRUE(h.runUntil([&] { return h.sceneNumber() == Loading::kHomeGameNumber; },
+                           SceneHarness::kSceneBoundSeconds, "the way home"));
 }
 
 // ---- the step machine ----
@@ -302,6 +389,214 @@ TEST_F(TeaParty, AMissReturnsHomeAndOnlyAMovedOneComplains) {
     }
 }
 
+TEST_F(TeaParty, EachStepSwapsInItsLayerWithItsTargetsVoiceAndDelay) {
+    spreadCloth(1);
+    const std::vector<std::string> voices = {"Voice:boy_p001_02", "Voice:girl_p001_03", "Voice:boy_p001_04"};
+    struct Row {
+        int step;
+        const char* layer;
+        std::function<std::vector<KQBase*>()> targets;
+        const char* voice;  // null: none
+        double delay;
+    };
+    const std::vector<Row> rows = {
+        {P001::kPlates, "plateLayer", [&] { return scene->getPlateTargets(); }, "Voice:boy_p001_02", 0.5},
+        {P001::kCups, "teacupLayer", [&] { return scene->getCupTargets(); }, nullptr, 0},
+        {P001::kCakes, "cakeLayer", [&] { return scene->getChosenPlates(); }, "Voice:girl_p001_03", 1.0},
+        {P001::kPlaces, "npcheadLayer", [&] { return scene->getSeatTargets(); }, "Voice:boy_p001_04", 1.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.layer);
+        KQLayer* out = scene->getStepLayer(row.step - 1);
+        scene->onNextButtonClick();
+        ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == row.step; }, 8, "the step change"));
+        // The praise's voice, still sounding, would hold the step's voice line back.
+        Common::sound.stopAll();
+        const size_t from = engine::soundLog().size();
+        EXPECT_FALSE(out->isEnabled());
+        EXPECT_EQ(scene->getFilledTargets(), 0);
+        if (row.voice) {
+            h.advance(row.delay - 0.05);
+            EXPECT_FALSE(started(row.voice, from));
+            h.advance(0.1);
+            EXPECT_TRUE(started(row.voice, from));
+        } else {
+            h.advance(1.2);
+            for (const std::string& voice : voices) EXPECT_FALSE(started(voice, from)) << voice;
+        }
+        ASSERT_TRUE(h.runUntil([&] { return layerReady(row.step); }, 3, "the layer in front"));
+        KQLayer* in = scene->getStepLayer(row.step);
+        EXPECT_EQ(in, node(row.layer));
+        const Vec2 at = kqtest::worldOf(in), stepPlace = kqtest::worldOf(scene->getCommonNode());
+        EXPECT_NEAR(at.x, stepPlace.x, 0.5);
+        EXPECT_NEAR(at.y, stepPlace.y, 0.5);
+        EXPECT_EQ(out->getPosition(), out->getSavedPosition());
+        EXPECT_EQ(scene->getTargets(), row.targets());
+        if (row.step == P001::kPlates)
+            for (int seat = 1; seat <= 3; ++seat) {
+                char name[32];
+                std::snprintf(name, sizeof name, "plateLayer/plate0%d_3", seat);
+                dragOnto(node(name), place("plateLayer%d", seat), kPlateOffset);
+            }
+    }
+    EXPECT_EQ(scene->getTargets().size(), 3u);
+}
+
+TEST_F(TeaParty, ThePlacesBringTheRadioAndThenTheTissueBoxWithTheirChoices) {
+    spreadCloth(1);
+    for (int s = P001::kCloth; s < P001::kCakes; ++s) {
+        const int from = scene->getStep();
+        scene->onNextButtonClick();
+        ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == from + 1 && layerReady(from + 1); }, 8, "the next step"));
+    }
+    KQLayer* radios = static_cast<KQLayer*>(node("raidosLayer"));
+    KQLayer* boxes = static_cast<KQLayer*>(node("tissuebox"));
+    const Vec2 radiosAway = radios->getPosition(), boxesAway = boxes->getPosition();
+    scene->onNextButtonClick();
+    ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == P001::kPlaces; }, 8, "the places"));
+    const size_t from = engine::soundLog().size();
+    struct Slide {
+        KQLayer* layer;
+        Vec2 away;
+        const char* marker;
+        double delay;
+    };
+    const Slide slides[] = {{radios, radiosAway, "radioNode", 1.0}, {boxes, boxesAway, "tissueboxNode", 1.5}};
+    // Each stands until its delay has passed and is at its marker half a second later.
+    const double checks[] = {0.95, 1.45, 1.55, 2.05};
+    double now = 0;
+    for (double at : checks) {
+        h.advance(at - now);
+        now = at;
+        for (const Slide& s : slides) {
+            SCOPED_TRACE(std::string(s.marker) + " at " + std::to_string(at));
+            if (at < s.delay) {
+                EXPECT_EQ(s.layer->getPosition(), s.away);
+            } else if (at > s.delay + 0.5) {
+                const Vec2 was = kqtest::worldOf(s.layer), marker = kqtest::worldOf(node(s.marker));
+                EXPECT_NEAR(was.x, marker.x, 0.5);
+                EXPECT_NEAR(was.y, marker.y, 0.5);
+            }
+        }
+        if (at < 1.5) {
+            EXPECT_EQ(scene->getCurrentRadio(), nullptr) << "no choices before the tissue box";
+        }
+    }
+    EXPECT_EQ(kqtest::soundsSince(from, "Common:itemIn").size(), 2u);
+    // The choices come with the tissue box, not before.
+    EXPECT_NE(scene->getCurrentRadio(), nullptr);
+    EXPECT_TRUE(scene->getCurrentChairLayer()->isEnabled());
+    EXPECT_TRUE(scene->getCurrentTissueBox()->isEnabled());
+}
+
+TEST_F(TeaParty, TouchingAThingOutlinesTheStepsFreePlacesUntilItIsLetGo) {
+    spreadCloth(2);
+    auto named = [&](const char* format, int n) {
+        char name[40];
+        std::snprintf(name, sizeof name, format, n);
+        return node(name);
+    };
+    struct Row {
+        int step;
+        const char* thing;  // by seat
+        Vec2 offset;
+        std::function<Node*(int seat)> place;
+        std::function<Node*(int seat, Node* thing)> outline;
+    };
+    const std::vector<Row> rows = {
+        {P001::kPlates, "plateLayer/plate0%d_3", kPlateOffset, [&](int s) { return place("plateLayer%d", s); },
+         [&](int s, Node* plate) {
+             char name[16];
+             std::snprintf(name, sizeof name, "shadow%02d", plate->getTag());
+             return place("plateLayer%d", s)->getChildByName(name);
+         }},
+        {P001::kCups, "teacupLayer/teacup0%d_3", kCupOffset, [&](int s) { return place("teacuplayer%d", s); },
+         [&](int s, Node*) { return place("teacuplayer%d", s)->getChildByName("shadow"); }},
+        {P001::kCakes, "cakeLayer/cake0%d", kCakeOffset,
+         [&](int s) { return scene->getChosenPlates()[s - 1]->nodeInstance(); },
+         [&](int s, Node*) { return scene->getChosenPlates()[s - 1]->nodeInstance()->getChildByName("shadow"); }},
+        {P001::kPlaces, "npcheadLayer/npcHead%d", Vec2::ZERO, [&](int s) { return place("npc_headlayer%d", s); },
+         [&](int s, Node*) { return place("npc_headlayer%d", s)->getChildByName("shadow"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.thing);
+        scene->onNextButtonClick();
+        ASSERT_TRUE(h.runUntil([&] { return scene->getStep() == row.step && layerReady(row.step); }, 8, "the step"));
+        if (row.step == P001::kPlaces) {
+            ASSERT_TRUE(h.runUntil([&] { return scene->getCurrentRadio() != nullptr; }, 3, "the choices"));
+        }
+        for (int seat = 1; seat <= 3; ++seat) {
+            // Held: every place still free shows the outline, a filled one none.
+            Node* thing = named(row.thing, seat);
+            const Vec2 at = centre(thing);
+            engine::Input::touchBegan(0, at);
+            kqtest::step(2);
+            for (int s = 1; s <= 3; ++s) {
+                Node* outline = row.outline(s, thing);
+                ASSERT_NE(outline, nullptr);
+                EXPECT_EQ(outline->isVisible(), s >= seat) << "seat " << s << " while seat " << seat << " is held";
+            }
+            if (row.step == P001::kPlates) {
+                // Only the outline of the held plate's kind.
+                char other[16];
+                std::snprintf(other, sizeof other, "shadow%02d", thing->getTag() % 5 + 1);
+                EXPECT_FALSE(place("plateLayer%d", 3)->getChildByName(other)->isVisible());
+            }
+            engine::Input::touchEnded(0, at);
+            h.advance(0.5);
+            for (int s = 1; s <= 3; ++s) EXPECT_FALSE(row.outline(s, thing)->isVisible()) << "seat " << s << " let go";
+            dragOnto(named(row.thing, seat), row.place(seat), row.offset);
+        }
+        EXPECT_EQ(scene->getFilledTargets(), 3);
+    }
+}
+
+// ---- the egg flags ----
+
+TEST_F(TeaParty, TheEggFlagsFollowTheClothPlatesAndChairsInPlace) {
+    struct Drop {
+        int kind;
+        int seat;
+    };
+    struct Case {
+        const char* what;
+        std::vector<int> cloths;  // spread in this order
+        std::vector<Drop> plates;
+        int chairTaps;
+        bool cloth, plate, chair;
+    };
+    const std::vector<Case> cases = {
+        {"all three", {5}, {{4, 1}, {1, 2}, {2, 3}}, 3, true, true, true},
+        {"cloth 05 replaced", {5, 3}, {{1, 1}, {2, 2}, {4, 3}}, 3, false, true, true},
+        {"cloth 05 spread last", {3, 5}, {{1, 1}, {2, 2}, {3, 3}}, 3, true, false, true},
+        {"plate 4 replaced, chair past 4", {5}, {{4, 1}, {1, 1}, {2, 2}, {3, 3}}, 4, true, false, false},
+        {"chairs round to 4 again", {1}, {{2, 1}, {3, 2}, {4, 3}}, 8, false, true, true},
+    };
+    eachOnItsOwnVisit(cases, [&](const Case& c) {
+        for (int cloth : c.cloths) spreadCloth(cloth);
+        ASSERT_NO_FATAL_FAILURE(next());
+        for (const Drop& d : c.plates) {
+            char name[32];
+            std::snprintf(name, sizeof name, "plateLayer/plate0%d_3", d.kind);
+            dragOnto(node(name), place("plateLayer%d", d.seat), kPlateOffset);
+        }
+        h.advance(0.5);
+        ASSERT_NO_FATAL_FAILURE(next());
+        ASSERT_NO_FATAL_FAILURE(skipToPlaces());
+        for (int i = 0; i < c.chairTaps; ++i) scene->onChairClick(nullptr, nullptr);
+        const std::array<bool, 4>& flags = scene->getEggFlags();
+        EXPECT_EQ(flags[P001::kEggCloth], c.cloth);
+        EXPECT_EQ(flags[P001::kEggPlate], c.plate);
+        EXPECT_EQ(flags[P001::kEggChair], c.chair);
+        // Without the cup's flag the guests start at once and nothing is found.
+        int guests = 0;
+        scene->checkEgg([&] { ++guests; });
+        EXPECT_EQ(guests, 1);
+        EXPECT_FALSE(scene->isEggFound());
+        EXPECT_FALSE(h.storedBool("p001Egg"));
+    });
+}
+
 // ---- chairs, radio, tissue box and candle ----
 
 TEST_F(TeaParty, StylesCycleThroughWhatTheLayoutHas) {
@@ -402,6 +697,41 @@ TEST_F(TeaParty, WithoutEveryFlagTheGuestsStartAtOnceAndNothingIsStored) {
     EXPECT_FALSE(scene->isEggFound());
     EXPECT_FALSE(h.storedBool("p001Egg"));
     EXPECT_TRUE(node("bg01")->isVisible());
+}
+
+// ---- a layout with gaps ----
+
+TEST_F(TeaPartyGaps, ClothsAreKeyedByTheirPlaceAndStylesCycleOverWhatExists) {
+    ASSERT_EQ(scene->getCloths().size(), 3u);
+    for (size_t i = 0; i < scene->getCloths().size(); ++i) {
+        const auto& pair = scene->getCloths()[i];
+        EXPECT_EQ(pair.first->getTag(), static_cast<int>(i));
+        EXPECT_EQ(pair.first->getName(), pair.second->getName());
+    }
+    // The cloth after the gap spreads its own large cloth; replaced, it is back in the chooser.
+    spreadCloth(4);
+    ASSERT_NE(scene->getCurrentCloth(), nullptr);
+    EXPECT_EQ(scene->getCurrentCloth()->getName(), "tablecloth04");
+    EXPECT_EQ(scene->getClothIndex(), 2);
+    EXPECT_TRUE(nextShown());
+    spreadCloth(1);
+    EXPECT_EQ(scene->getCurrentCloth()->getName(), "tablecloth01");
+    EXPECT_EQ(node("tableclothBoard/tablecloth04")->getOpacity(), 255);
+    EXPECT_EQ(node("table/tablecloth04")->getOpacity(), 0);
+
+    ASSERT_NO_FATAL_FAILURE(skipToPlaces());
+    std::vector<std::string> chairs, radios, boxes;
+    for (int i = 0; i < 3; ++i) {
+        scene->onChairClick(nullptr, nullptr);
+        chairs.push_back(scene->getCurrentChairLayer()->getName());
+        scene->onRadioClick(scene->getCurrentRadio(), nullptr);
+        radios.push_back(scene->getCurrentRadio()->getName());
+        scene->onTissueBoxClick(scene->getCurrentTissueBox(), nullptr);
+        boxes.push_back(scene->getCurrentTissueBox()->getName());
+    }
+    EXPECT_EQ(chairs, (std::vector<std::string>{"chairLayer3", "chairLayer1", "chairLayer3"}));
+    EXPECT_EQ(radios, (std::vector<std::string>{"raido3", "raido1", "raido3"}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"tissuebox03", "tissuebox01", "tissuebox03"}));
 }
 
 TEST(TeaPartyTable, AMissingCakeRowPutsTheCakeAtThePlatesCentre) {

@@ -20,7 +20,6 @@
 #include "engine/event/input.h"
 #include "engine/event/touch.h"
 #include "engine/image/image.h"
-#include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "engine/skeleton/animation.h"
@@ -33,6 +32,7 @@
 #include "play/utils/tip_arrow_sprite.h"
 #include "scenes/p004_02/p004_02.h"
 #include "support/scene_harness.h"
+#include "support/scene_probe.h"
 #include "support/test_support.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -70,11 +70,7 @@ protected:
         options.gl = gl;
         harness = std::make_unique<SceneHarness>(options);
         if (!harness->launch() || !harness->runToHome()) return false;
-        if (!front.empty()) {
-            std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
-            paths.insert(paths.begin(), front);
-            FileUtils::getInstance()->setSearchPaths(paths);
-        }
+        if (!front.empty()) kqtest::searchFirst(front);
         GameSaveData::getInstance()->setP004HatIndex(hat);
         GameSaveData::getInstance()->setIsP004OpenBox(boxOpened);
         if (!harness->enterScene(P004_02::kSceneNumber)) return false;

@@ -4,6 +4,7 @@
 
 #include "app/loading/loading.h"
 #include "app/loading/p_loader.h"
+#include "engine/io/file_utils.h"
 #include "toolkit/layers/kq_layer.h"
 
 namespace kqtest {
@@ -14,6 +15,13 @@ std::vector<engine::SoundLogEntry> soundsSince(size_t from, const std::string& k
     for (size_t i = from; i < all.size(); ++i)
         if (all[i].key == keyOrFile || all[i].file == keyOrFile) out.push_back(all[i]);
     return out;
+}
+
+void searchFirst(const std::string& folder) {
+    engine::FileUtils* files = engine::FileUtils::getInstance();
+    std::vector<std::string> paths = files->getSearchPaths();
+    paths.insert(paths.begin(), folder);
+    files->setSearchPaths(paths);
 }
 
 void registerHomeWhereFree() {

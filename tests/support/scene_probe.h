@@ -1,7 +1,8 @@
 #pragma once
 // What scene tests look for in a played scene: the scene layer of a class, the first or
 // every node of a class below a root, the sounds started since a point of the sound log,
-// and a plain home layer under the home scene's number while no home scene registered one.
+// a fixture folder in front of the search paths, and a plain home layer under the home
+// scene's number while no home scene registered one.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -52,6 +53,10 @@ int soundCount(const std::string& key);
 
 // The sounds started from index from of the sound log on, asked for by key (or by file).
 std::vector<engine::SoundLogEntry> soundsSince(size_t from, const std::string& keyOrFile);
+
+// Puts folder in front of the search paths, so a fixture pack's files stand in for the
+// sample pack's of the same name.
+void searchFirst(const std::string& folder);
 
 // Until the home scene is registered, the way home ends on a plain layer named
 // "homeStandIn" under its number.

@@ -30,13 +30,16 @@ class Skeleton:
         self.animations = {}
         self.regions = {}  # name -> (w, h, pixel), in insertion order
 
-    def bone(self, name, parent=None, x=0, y=0, rotation=0, length=0):
+    def bone(self, name, parent=None, x=0, y=0, rotation=0, length=0, scale=1):
+        """scale: the setup pose's scale on both axes (0 hides what hangs on the bone at rest)."""
         b = {"name": name}
         if parent:
             b["parent"] = parent
         for key, value in (("x", x), ("y", y), ("rotation", rotation), ("length", length)):
             if value:
                 b[key] = value
+        if scale != 1:
+            b["scaleX"] = b["scaleY"] = scale
         self.bones.append(b)
 
     def slot(self, name, bone, attachment=None):

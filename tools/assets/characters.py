@@ -92,6 +92,9 @@ def build(sex, tables, skin_colour, pages):
     sk.bone("armr", parent="torso", x=38, y=90)
     sk.bone("legl", parent="hip", x=-15)
     sk.bone("legr", parent="hip", x=15)
+    # The tea party's guests: the mouth, and where the think bubble hangs.
+    sk.bone("mouth", parent="head", y=-12)
+    sk.bone("guadian2", parent="head", x=60, y=70)
 
     rows = {}
     for kind, table in tables.items():
@@ -114,6 +117,11 @@ def build(sex, tables, skin_colour, pages):
             sk.region(region, w, h, shapes.box(w, h, outfit_colour(index, kind, sex), border=(40, 40, 40), width=1))
             sk.attach(sex, slot, region, region, x=x, y=y)
         sk.attach(sex, slot, "%s/%s/clothes00" % (sex, base), first, x=x, y=y)
+        if base != slot:
+            # The tea party dresses a slot by its own name: the same pictures under that name.
+            for index in range(pages + 1):
+                sk.attach(sex, slot, "%s/%s/%s_%02d" % (sex, slot, slot, index), "%s/%s/%s_%02d" % (sex, base, base, index),
+                          x=x, y=y)
     sk.box("box", "root", [-70, 0, 70, 0, 70, 320, -70, 320])
 
     for _, name in WALK_EVENTS:

@@ -1,8 +1,12 @@
 """The physics body file of the lost gopher's first stage, "game/box2d/p004.plist", in the
 physics editor's layout: "metadata" with "format" and "ptm_ratio", and "bodies" keyed by
-name, each with an "anchorpoint" and its "fixtures". The grounds "bg01_1" to "bg01_3" are
-the tunnel's floor, walls and ledge (convex pieces in pixels about the ground node); the
-dynamic body "dady_03" is the father gopher, a rounded body and a head."""
+name, each with an "anchorpoint" and its "fixtures". The dynamic body "dady_03" is the
+father gopher, a rounded body and a head.
+
+The grounds "bg01_1" to "bg01_3" are the walls of the lost gopher's three mazes (the frame
+and every closed cell edge, see tools/assets/p004_01.py), one box each."""
+
+from assets import p004_01
 
 PTM_RATIO = 32.0
 
@@ -37,28 +41,22 @@ def box(x0, y0, x1, y1):
     return [(x0, y0), (x1, y0), (x1, y1), (x0, y1)]
 
 
+def maze_ground(index):
+    """One convex box per wall of the maze, in pixels about the maze layer (the world origin)."""
+    return {
+        "anchorpoint": point(0, 0),
+        "fixtures": [fixture("POLYGON", [box(*b) for b in p004_01.wall_boxes(index)], friction=0.8)],
+    }
+
+
 def bodies():
     return {
-        # The floor: a long slab and two ramps up to the walls.
-        "bg01_1": {
-            "anchorpoint": point(0, 0),
-            "fixtures": [fixture("POLYGON", [box(0, 0, 1363, 40),
-                                             [(0, 40), (160, 40), (0, 200)],
-                                             [(1203, 40), (1363, 40), (1363, 200)]],
-                                 friction=0.8)],
-        },
-        # The side walls.
-        "bg01_2": {
-            "anchorpoint": point(0, 0),
-            "fixtures": [fixture("POLYGON", [box(0, 0, 40, 768), box(1323, 0, 1363, 768)], friction=0.8)],
-        },
-        # A ledge halfway up, with a rounded stone on it.
-        "bg01_3": {
-            "anchorpoint": point(0, 0),
-            "fixtures": [fixture("POLYGON", [[(420, 360), (760, 360), (740, 390), (440, 390)]], friction=0.8),
-                         fixture("CIRCLE", (24, (600, 414)), friction=0.8, callback=3)],
-        },
-        # The father gopher: an octagon body and a round head, the anchor at his feet.
+        # The three mazes of the first stage, drawn by the same walls in its layout.
+        "bg01_1": maze_ground(0),
+        "bg01_2": maze_ground(1),
+        "bg01_3": maze_ground(2),
+        # The father gopher: an octagon body and a round head, the anchor at his feet. In the
+        # maze he faces away from the head (his mouth is below his origin).
         "dady_03": {
             "anchorpoint": point(0.5, 0.1),
             "fixtures": [fixture("POLYGON", [[(-30, 0), (30, 0), (44, 20), (44, 60), (30, 80), (-30, 80),
