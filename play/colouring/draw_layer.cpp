@@ -98,6 +98,11 @@ DrawLayer* DrawLayer::create(Node* layoutNode, const std::string& pictureName) {
 
 Vec2 DrawLayer::centre() const { return Vec2(static_cast<float>(_width) / 2, static_cast<float>(_height) / 2); }
 
+void DrawLayer::cleanup() {
+    _json = nullptr;
+    KQLayer::cleanup();
+}
+
 RenderTexture* DrawLayer::makeTarget(int z, bool visible) {
     RenderTexture* target = RenderTexture::create(_width, _height, engine::Texture2D::PixelFormat::RGBA8888);
     if (!target) return nullptr;

@@ -103,6 +103,8 @@ public:
     // ---- engine steps ----
     void onEnterTransitionDidFinish() override;
     void onExit() override;
+    // The layer usually lies inside its layout node: let go of it when the tree is torn down.
+    void cleanup() override;
     void update(float dt) override;
 
 private:

@@ -365,4 +365,24 @@ protected:
     std::vector<KQSprite*> m_windItems;
     std::vector<engine::Node*> m_windMarks;
     std::vector<MarkDrop> m_markDrops;
+
+    // ---- stick, pin and wind: helpers and the wind box (p003_01_wind.cpp) ----
+    KQLayer* m_windBox = nullptr;
+    TipArrowSprite* makeArrow(KQSprite* place);
+    KQSprite* makeRing(engine::Node* mark, int z);
+    // The pin panel: the member once set, else the layout's.
+    KQLayer* pinPanel() const;
+    // Touch-able of a stick, pin or wind item: the sound, disabled, lifted a little.
+    void liftItem(engine::Node* node, const char* sound);
+    // Will-move of the same: true on the first move, when a copy starts to follow it.
+    bool moveItem(engine::Node* node, KQTouchEvent* event, bool turnUpright, int copyZ);
+    // Sticks and pins share their drags and drops; stick tells which of the two.
+    bool moveDecoration(engine::Node* node, KQTouchEvent* event, bool stick);
+    void dropDecoration(engine::Node* node, KQTouchEvent* event, bool stick);
+    // The following copy of a dragged item fades out and leaves the layout.
+    void fadeCopy(engine::Node* node);
+    // The following copy of a dropped item flies onto its place, then placed runs.
+    void settleCopy(KQSprite* item, KQSprite* place, float duration, const std::function<void()>& placed);
+    void putOnPlace(KQSprite* place, KQSprite* item, const char* particle, const engine::Vec2& offset,
+                    const char* sound);
 };

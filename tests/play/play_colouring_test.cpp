@@ -425,6 +425,19 @@ TEST_F(ColouringGLTest, CreateRefusesMissingEmptyOrUnloadablePictures) {
     EXPECT_EQ(DrawLayer::create(nullptr, kPicture), nullptr);
 }
 
+TEST_F(ColouringGLTest, ALayerInsideItsLayoutLetsTheLayoutGoWithTheScene) {
+    DrawLayer* layer = DrawLayer::create(wings, kPicture);
+    ASSERT_NE(layer, nullptr);
+    wings->addChild(layer);
+    kqtest::step();
+    engine::RefPtr<engine::Node> watch(wings);
+    engine::Director::getInstance()->replaceScene(engine::Scene::create());
+    kqtest::step();
+    kqtest::step();
+    engine::AutoreleasePool::getInstance()->clear();
+    EXPECT_EQ(watch->getReferenceCount(), 1u);  // only the watch: the layer's hold did not outlive the scene
+}
+
 TEST_F(ColouringGLTest, StrokesPaintOnlyInsideThePictureShape) {
     DrawLayer* layer = colouring(Vec2(20, 20));
     ASSERT_NE(layer, nullptr);
