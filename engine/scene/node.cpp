@@ -19,6 +19,16 @@ namespace {
 std::atomic<int> g_alive{0};
 unsigned long long g_arrival = 0;
 
+// How many children ahead the life-cycle walks ask for the lines they are going to touch.
+constexpr size_t kDestroyAhead = 4;
+
+// The exit and cleanup walks read a child's first two lines (its count, children, parent,
+// managers and flags); the Vector's copy asks for the first, this for the second.
+void prefetchSecondLine(const Vector<Node>& children, size_t i) {
+    if (i + kDestroyAhead < children.size())
+        __builtin_prefetch(reinterpret_cast<const char*>(children.at(i + kDestroyAhead)) + 64);
+}
+
 }  // namespace
 
 int Node::aliveCount() { return g_alive.load(); }
@@ -34,8 +44,23 @@ Node::Node() {
 Node::~Node() {
     --g_alive;
     if (_userObject) _userObject->release();
-    for (Node* child : _children) child->_parent = nullptr;
-    _children.clear();
+    std::vector<Node*> children;
+    children.swap(_children.raw());
+    const size_t n = children.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kDestroyAhead < n) __builtin_prefetch(children[i + kDestroyAhead], 1);
+        children[i]->_parent = nullptr;
+    }
+    // Each release below runs the child's destructor, which reads its first block and its
+    // name: lines far apart that a large tree no longer holds in the cache.
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kDestroyAhead < n) {
+            const Node* next = children[i + kDestroyAhead];
+            __builtin_prefetch(reinterpret_cast<const char*>(next) + 64, 1);
+            __builtin_prefetch(&next->_name, 1);
+        }
+        children[i]->release();
+    }
     _actionManager->removeAllActionsFromTarget(this);
     _scheduler->unscheduleAllForTarget(this);
     _eventDispatcher->removeEventListenersForTarget(this);
@@ -478,8 +503,11 @@ void Node::onEnterTransitionDidFinish() {
 void Node::onExitTransitionDidStart() {
     RefPtr<Node> hold(this);
     Vector<Node> children = _children;
-    for (Node* child : children)
+    for (size_t i = 0; i < children.size(); ++i) {
+        prefetchSecondLine(children, i);
+        Node* child = children.at(i);
         if (child->_parent == this) child->onExitTransitionDidStart();
+    }
 }
 
 void Node::onExit() {
@@ -487,8 +515,11 @@ void Node::onExit() {
     pause();
     _running = false;
     Vector<Node> children = _children;
-    for (Node* child : children)
+    for (size_t i = 0; i < children.size(); ++i) {
+        prefetchSecondLine(children, i);
+        Node* child = children.at(i);
         if (child->_parent == this) child->onExit();
+    }
 }
 
 void Node::cleanup() {
@@ -496,7 +527,10 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     Vector<Node> children = _children;
-    for (Node* child : children) child->cleanup();
+    for (size_t i = 0; i < children.size(); ++i) {
+        prefetchSecondLine(children, i);
+        children.at(i)->cleanup();
+    }
 }
 
 // ---- transforms
