@@ -258,8 +258,6 @@ void P004_01::render(engine::RenderTexture* target, KQCanvas* canvas, const engi
 
 // ---- the engine's steps ----
 
-void P004_01::onEnter() { PBase::onEnter(); }
-
 void P004_01::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
     GameSaveData::getInstance()->setIsP004OpenBox(false);
@@ -281,8 +279,6 @@ void P004_01::onIntroOver() {
     Common::sound.stop(kDigSound);
     getSceneJson()->setEnabled(true, false);
 }
-
-void P004_01::onExit() { PBase::onExit(); }
 
 void P004_01::update(float dt) {
     if (_box2d) _box2d->update(dt);

@@ -73,9 +73,7 @@ public:
 
     bool init() override;
     void initSceneJson(const std::string& file) override;
-    void onEnter() override;
     void onEnterTransitionDidFinish() override;
-    void onExit() override;
     void update(float dt) override;
     GameNumber getGameNumber() override { return kSceneNumber; }
     void onNextButtonClick() override {}

@@ -167,8 +167,6 @@ void P004_02::initClippingNode() {
 
 // ---- the engine's steps ----
 
-void P004_02::onEnter() { PBase::onEnter(); }
-
 void P004_02::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
     KQUtils::umengEvent1("p004_box", GameSaveData::getInstance()->getIsP004OpenBox() ? "box_get" : "box_none");
@@ -178,8 +176,6 @@ void P004_02::onEnterTransitionDidFinish() {
                                DelayTime::create(animationTime(_dady, "aniHappy")),
                                CallFunc::create([this] { onIntroOver(); }), nullptr));
 }
-
-void P004_02::onExit() { PBase::onExit(); }
 
 void P004_02::onIntroOver() {
     playButtonArrowTip(kArrowDelay);

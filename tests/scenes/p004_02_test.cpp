@@ -13,15 +13,12 @@
 #include <string>
 #include <vector>
 
-#include "app/loading/p_loader.h"
 #include "app/state/game_save_data.h"
 #include "desktop/script/scene_query.h"
 #include "engine/audio/sound_log.h"
 #include "engine/event/input.h"
 #include "engine/event/touch.h"
 #include "engine/image/image.h"
-#include "engine/scene/director.h"
-#include "engine/scene/scene.h"
 #include "engine/skeleton/animation.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/skeleton/skin.h"
@@ -34,37 +31,30 @@
 #include "support/scene_harness.h"
 #include "support/scene_probe.h"
 #include "support/test_support.h"
-#include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
 
 using namespace engine;
 using kqtest::SceneHarness;
+using kqtest::soundCount;
+using kqtest::worldOf;
 
 namespace {
 
 constexpr int kTouch = 7;
-
-// The home scene's stand-in while the real one is not in the build.
-Node* createHomeStandIn(void*) {
-    KQLayer* root = KQLayer::create();
-    root->setName("homeStandIn");
-    return root;
-}
 
 float normalised(float degrees) {
     float a = std::fmod(degrees, 360.0f);
     return a < 0 ? a + 360 : a;
 }
 
-Vec2 world(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-
 class P004_02Test : public ::testing::Test {
 protected:
+    void SetUp() override { kqtest::registerHomeWhereFree(); }
+
     // Enters scene 6 with the game state stage 1 leaves.
     bool enter(int hat = 1, bool boxOpened = true, long seed = 1, bool gl = false, const std::string& front = "") {
-        if (!PLoader::getLoader(PBase::kHomeScene)) new PLoader(PBase::kHomeScene, createHomeStandIn, nullptr);
         kqtest::HarnessOptions options;
         options.seed = seed;
         options.gl = gl;
@@ -74,15 +64,8 @@ protected:
         GameSaveData::getInstance()->setP004HatIndex(hat);
         GameSaveData::getInstance()->setIsP004OpenBox(boxOpened);
         if (!harness->enterScene(P004_02::kSceneNumber)) return false;
-        scene = findScene();
+        scene = kqtest::playedSceneLayer<P004_02>();
         return scene != nullptr;
-    }
-    static P004_02* findScene() {
-        Scene* running = Director::getInstance()->getRunningScene();
-        if (!running) return nullptr;
-        for (Node* child : running->getChildren())
-            if (auto* s = dynamic_cast<P004_02*>(child)) return s;
-        return nullptr;
     }
     // Steps until the intro is over.
     bool waitIntro() { return harness->runUntil([this] { return scene->isKeyTouchEnabled(); }, 5, "the intro"); }
@@ -130,11 +113,6 @@ protected:
         bringTipTo(index, point);
         release();
     }
-    int sounds(const std::string& key) {
-        int n = 0;
-        for (const SoundLogEntry& e : soundLog()) n += e.key == key;
-        return n;
-    }
     bool hostSaid(const std::string& text) {
         for (const HostCall& call : harness->hostCalls())
             if (call.text == text) return true;
@@ -157,7 +135,7 @@ protected:
 TEST_F(P004_02Test, PlaythroughFromTheIntroToTheFinishAndHome) {
     ASSERT_TRUE(enter(1, true));
     EXPECT_TRUE(hostSaid("p004_box,box_get"));
-    EXPECT_EQ(sounds("Voice:boy_p004_02"), 1);
+    EXPECT_EQ(soundCount("Voice:boy_p004_02"), 1);
     EXPECT_EQ(scene->getDady()->getSkeleton()->getSkin()->getName(), "mz2") << "hat 1 of stage 1";
 
     // The intro: a touch on a key is refused until "aniHappy" has played once.
@@ -178,13 +156,13 @@ TEST_F(P004_02Test, PlaythroughFromTheIntroToTheFinishAndHome) {
     lift(0);
     EXPECT_TRUE(key(0)->isVisible());
     EXPECT_FALSE(keyOnDady(0));
-    EXPECT_EQ(sounds("P004:007"), 1);
+    EXPECT_EQ(soundCount("P004:007"), 1);
     EXPECT_FALSE(scene->getArrowTip()->isVisible()) << "the arrow stops while a key travels";
-    bringTipTo(0, world(holeTagged(1)));
+    bringTipTo(0, worldOf(holeTagged(1)));
     EXPECT_EQ(holeTagged(1)->getUserTag(), 1) << "the hole under the key is raised";
     release();
-    EXPECT_EQ(sounds("P004:009"), 1);
-    EXPECT_EQ(sounds("P004:015"), 1);
+    EXPECT_EQ(soundCount("P004:009"), 1);
+    EXPECT_EQ(soundCount("P004:015"), 1);
     EXPECT_EQ(scene->getDady()->getPlayingAnimationName(0), "aniBad");
     EXPECT_NE(key(0)->getActionByTag(Interaction::kTagTipRotate), nullptr) << "the key shakes";
     harness->tapAt(keyBox(1));
@@ -202,19 +180,19 @@ TEST_F(P004_02Test, PlaythroughFromTheIntroToTheFinishAndHome) {
         moveFinger(finger + Vec2(0, -travel), 3);
         release();
         ASSERT_TRUE(settle());
-        EXPECT_EQ(sounds("Common:008"), travel >= 30 ? 1 : 0) << travel;
+        EXPECT_EQ(soundCount("Common:008"), travel >= 30 ? 1 : 0) << travel;
         EXPECT_TRUE(keyOnDady(0));
     }
 
     // Each key into its own hole; the hint arrow comes back 3 s after each but the last.
     for (int i = 0; i < 3; ++i) {
         clearSoundLog();
-        dropKeyOn(i, world(holeTagged(i)));
-        EXPECT_EQ(sounds("P004:010"), 1) << i;
+        dropKeyOn(i, worldOf(holeTagged(i)));
+        EXPECT_EQ(soundCount("P004:010"), 1) << i;
         EXPECT_EQ(scene->getDady()->getPlayingAnimationName(0), "aniGood") << i;
         EXPECT_EQ(key(i)->getUserData(), key(i)) << i;
         harness->advance(0.25);
-        EXPECT_EQ(sounds("P004:008"), 1) << "0.2 s after the drop";
+        EXPECT_EQ(soundCount("P004:008"), 1) << "0.2 s after the drop";
         if (i == 2) break;
         ASSERT_TRUE(settle());
         EXPECT_EQ(key(i)->getParent(), scene->getHoleClip(i)->getContentLayer()) << i;
@@ -322,9 +300,9 @@ TEST_F(P004_02Test, DraggedKeyStaysUnderTheFingerWithTheLayoutMoved) {
         layout->setPosition(layout->getPosition() + shift);
         lift(1);
         const Vec2 hang(P004_02::kFingerOffsetX, P004_02::kFingerOffsetY);
-        EXPECT_NEAR(world(key(1)).distance(finger + hang), 0, 0.5f) << "lift, shift " << shift.x;
+        EXPECT_NEAR(worldOf(key(1)).distance(finger + hang), 0, 0.5f) << "lift, shift " << shift.x;
         moveFinger(finger + Vec2(150, 80));
-        EXPECT_NEAR(world(key(1)).distance(finger + hang), 0, 0.5f) << "drag, shift " << shift.x;
+        EXPECT_NEAR(worldOf(key(1)).distance(finger + hang), 0, 0.5f) << "drag, shift " << shift.x;
         release();
         ASSERT_TRUE(settle());
         layout->setPosition(layout->getPosition() - shift);
@@ -352,7 +330,7 @@ TEST_F(P004_02Test, KeyDroppedOnItsHoleInsideTheLift) {
     EXPECT_EQ(key(0)->getActionByTag(P004_02::kTagKeyTurn), nullptr);
     EXPECT_FLOAT_EQ(key(0)->getRotation(), P004_02::kLiftAngle);
     harness->advance(0.2);
-    EXPECT_NEAR(world(key(0)).distance(world(hole->getChildByName("ani_key"))), 0, 12)
+    EXPECT_NEAR(worldOf(key(0)).distance(worldOf(hole->getChildByName("ani_key"))), 0, 12)
         << "at the stop (which the hole's lowering still moves a little)";
 }
 
@@ -379,11 +357,11 @@ TEST_F(P004_02Test, HoleShufflesKeepEachKeyToItsNumber) {
             KQSprite* first = scene->getHoles()[0];
             for (KQSprite* h : scene->getHoles())
                 if (h->getPositionX() == 600) first = h;
-            dropKeyOn(2, world(first));
+            dropKeyOn(2, worldOf(first));
             EXPECT_EQ(key(2)->getUserData() != nullptr, first->getTag() == 2);
             ASSERT_TRUE(settle());
             if (!key(2)->getUserData()) {
-                dropKeyOn(2, world(holeTagged(2)));
+                dropKeyOn(2, worldOf(holeTagged(2)));
                 EXPECT_NE(key(2)->getUserData(), nullptr);
             }
         }
@@ -421,21 +399,21 @@ TEST_F(P004_02Test, EndingTiming) {
     scene->gameOver();
     harness->step();
     EXPECT_EQ(door->getPlayingAnimationName(0), "aniOpen");
-    EXPECT_EQ(sounds("P004:011"), 1);
+    EXPECT_EQ(soundCount("P004:011"), 1);
     EXPECT_FALSE(harness->node("ani_mom")->isVisible());
     harness->advance(open - 0.05);
     EXPECT_FALSE(harness->node("ani_baby")->isVisible());
     harness->advance(0.1);
     EXPECT_TRUE(harness->node("ani_mom")->isVisible());
     EXPECT_TRUE(harness->node("ani_baby")->isVisible());
-    EXPECT_EQ(sounds("Common:move"), 1);
-    EXPECT_EQ(sounds("P004:012"), 1);
-    EXPECT_EQ(sounds("P004:013"), 1);
+    EXPECT_EQ(soundCount("Common:move"), 1);
+    EXPECT_EQ(soundCount("P004:012"), 1);
+    EXPECT_EQ(soundCount("P004:013"), 1);
     harness->advance(happy + 0.5 - 0.1);
     EXPECT_FALSE(scene->isGameFinished());
     harness->advance(0.1);
     EXPECT_TRUE(scene->isGameFinished());
-    EXPECT_EQ(sounds("P004:018"), 1) << "0.5 s after the family came out";
+    EXPECT_EQ(soundCount("P004:018"), 1) << "0.5 s after the family came out";
 }
 
 // A fitted key sits in its hole's clipping content: the mask cuts the tip pushed into the
@@ -443,7 +421,7 @@ TEST_F(P004_02Test, EndingTiming) {
 TEST_F(P004_02Test, FittedKeyIsCutByItsHolesMask) {
     ASSERT_TRUE(enter(1, true, 1, true));
     ASSERT_TRUE(waitIntro());
-    dropKeyOn(0, world(holeTagged(0)));
+    dropKeyOn(0, worldOf(holeTagged(0)));
     // The stop, the pause and the slide: the key turns in the lock now, before its fade.
     harness->advance(0.62);
     KQSkeletonAnimation* k = key(0);
@@ -457,9 +435,9 @@ TEST_F(P004_02Test, FittedKeyIsCutByItsHolesMask) {
         const unsigned char* p = shot.getData() + (static_cast<size_t>(y) * shot.getWidth() + x) * 4;
         return std::vector<int>{p[0], p[1], p[2]};
     };
-    const Vec2 hole = world(holeTagged(0));
+    const Vec2 hole = worldOf(holeTagged(0));
     // The tip lies left of the keyhole, the shaft's root right of it, both on the key's axis.
-    const float axis = world(k).y;
+    const float axis = worldOf(k).y;
     const std::vector<int> cut = pixel(Vec2(hole.x - 30, axis));
     const std::vector<int> shown = pixel(Vec2(hole.x + 10, axis));
     const std::vector<int> red = {225, 70, 60};
