@@ -176,10 +176,6 @@ void P002::onCountDownActionFinish() {
     if (m_musicBtn) m_musicBtn->setEnabled(true, true);
 }
 
-void P002::onSnapshotBefore() { PBase::onSnapshotBefore(); }
-
-void P002::onSnapshotAfter() { PBase::onSnapshotAfter(); }
-
 // ---- the wheel ----
 
 float P002::wheelTurn(const Vec2& centre, const Vec2& last, const Vec2& now) {
@@ -273,10 +269,8 @@ void P002::exchangeAnimal(int previousAnimal) {
 }
 
 void P002::updateDefaultAni(bool songChosen) {
-    KQLayerJson* json = getSceneJson();
-    Node* first = json ? json->getSubNode("animalBg01") : nullptr;
-    auto* ske = first ? dynamic_cast<KQSkeletonAnimation*>(first->getChildByName("ske")) : nullptr;
-    if (ske) ske->playAnimation(songChosen ? "aniActionnose" : "aniIdlenose", true, kNoseTrack);
+    if (KQSkeletonAnimation* ske = animalSkeleton(1))
+        ske->playAnimation(songChosen ? "aniActionnose" : "aniIdlenose", true, kNoseTrack);
 }
 
 KQSkeletonAnimation* P002::animalSkeleton(int animal) const {

@@ -81,8 +81,6 @@ public:
     void initSceneJson(const std::string& file) override;
     void onEnterTransitionDidFinish() override;
     void onCountDownActionFinish() override;
-    void onSnapshotBefore() override;
-    void onSnapshotAfter() override;
     // The song clock and the spawner, while scheduled.
     void update(float dt) override;
 
@@ -176,6 +174,8 @@ private:
     engine::Node* clickEffect(int key) const;
     // Takes slot k - 1 for the touch: pressed look and key sound, then the match.
     void pressKey(int key, engine::Touch* touch);
+    // Every slot the touch holds takes its new location.
+    void followTouch(engine::Touch* touch);
     // Frees every slot the touch holds, releasing the keys.
     void releaseTouch(int touchId);
     void releaseSlot(int key);

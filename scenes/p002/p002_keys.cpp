@@ -119,6 +119,11 @@ void P002::releaseSlot(int key) {
     if (Node* effect = clickEffect(key)) effect->setVisible(false);
 }
 
+void P002::followTouch(engine::Touch* touch) {
+    for (KeySlot& slot : m_keySlots)
+        if (slot.touchId == touch->getID()) slot.location = touch->getLocation();
+}
+
 void P002::releaseTouch(int touchId) {
     for (int k = 1; k <= kKeys; ++k)
         if (m_keySlots[k - 1].touchId == touchId) releaseSlot(k);
@@ -138,8 +143,7 @@ bool P002::onLineItemTouchAble(Node* node, KQTouchEvent* event) {
 }
 
 bool P002::onLineItemWillMoveTo(Node*, KQTouchEvent* event) {
-    for (KeySlot& slot : m_keySlots)
-        if (slot.touchId == event->touch->getID()) slot.location = event->touch->getLocation();
+    followTouch(event->touch);
     return false;
 }
 
@@ -164,8 +168,7 @@ void P002::checkPlayedItem(Node*, engine::Touch* touch) {
 }
 
 bool P002::onKeyLayerWillMoveTo(Node* node, KQTouchEvent* event) {
-    for (KeySlot& slot : m_keySlots)
-        if (slot.touchId == event->touch->getID()) slot.location = event->touch->getLocation();
+    followTouch(event->touch);
     checkPlayedItem(node, event->touch);
     checkResume();
     return false;

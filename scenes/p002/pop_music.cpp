@@ -72,10 +72,6 @@ void PopMusic::updateData(int song) {
     _currentSong = song;
 }
 
-void PopMusic::onEnter() { RHModalDialogEx::onEnter(); }
-
-void PopMusic::onEnterTransitionDidFinish() { RHModalDialogEx::onEnterTransitionDidFinish(); }
-
 void PopMusic::show() {
     if (isVisible() || !_layout) return;
     _answered = false;
@@ -90,11 +86,11 @@ void PopMusic::onSingItemClicked(Node* item) {
     if (song == _currentSong) return;
     stopPreview();
     _currentSong = song;
-    if (auto* chosen = dynamic_cast<KQSkeletonAnimation*>(_layout->getSubNode(KQHostText::format("singItem%02d", song))))
-        chosen->playAnimation("aniIdle", true, 0);
+    Node* at = _layout->getSubNode(KQHostText::format("singItem%02d", song));
+    if (auto* chosen = dynamic_cast<KQSkeletonAnimation*>(at)) chosen->playAnimation("aniIdle", true, 0);
     Common::sound.play(KQHostText::format("BGM:%03d", song), 0, 0, true, nullptr, 1.0f);
     if (_selectedIcon) {
-        if (Node* at = _layout->getSubNode(KQHostText::format("singItem%02d", song))) _selectedIcon->setPosition(at->getPosition());
+        if (at) _selectedIcon->setPosition(at->getPosition());
         _selectedIcon->setVisible(true);
     }
 }

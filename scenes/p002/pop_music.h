@@ -38,8 +38,6 @@ public:
     // The chooser, hidden, auto-released; null with a log line when its layout cannot be read.
     static PopMusic* create(int song);
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
     // Answers the sure callback once per showing, stops the preview, then closes (kind 6).
     void close(int answer) override;
     using RHModalDialogEx::show;

@@ -28,7 +28,6 @@ namespace {
 
 PLoader s_loader(P006::kNumber, P006::createSceneNode, P006::asyncLoadSceneResource);
 
-constexpr const char* kEyeBack = "eyeMoveBack";
 constexpr const char* kShiningCheck = "UpdateCheckAniShining";
 const Color4F kEyeCircleColour(0, 1, 0, 1);
 
@@ -175,8 +174,6 @@ DrawNode* P006::CreateDrawCircleNode(Node* node, const std::string& name) {
 }
 
 // ---- the intro ----
-
-void P006::onEnter() { KQLayer::onEnter(); }
 
 void P006::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();

@@ -48,6 +48,8 @@ public:
     static constexpr GameNumber kNumber = 8;
     static constexpr const char* kLayout = "game/json/p006_treehole.json";
     static constexpr const char* kNoLight = "NoLight";
+    // The schedule that brings the eyes back after a pick.
+    static constexpr const char* kEyeBack = "eyeMoveBack";
     static constexpr int kTagMove = 2507;
     static constexpr int kRecordCount = 10;
     static constexpr int kStateWaiting = 0;
@@ -81,7 +83,6 @@ public:
     bool init() override;
     GameNumber getGameNumber() override { return kNumber; }
     void initSceneJson(const std::string& file) override;
-    void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;
     void onNextButtonClick() override;

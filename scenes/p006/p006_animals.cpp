@@ -3,7 +3,6 @@
 // shadows.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "app/common/common.h"
@@ -31,7 +30,6 @@ using namespace engine;
 
 namespace {
 
-constexpr const char* kEyeBack = "eyeMoveBack";
 constexpr const char* kLightName = "brotherSp";
 constexpr float kTrayRise = 320;
 

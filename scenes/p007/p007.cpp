@@ -3,8 +3,6 @@
 // with its result and winner.
 #include "scenes/p007/p007.h"
 
-#include <new>
-
 #include "app/common/common.h"
 #include "app/config/message_template.h"
 #include "app/state/game_save_data.h"
@@ -33,7 +31,6 @@ using engine::Vec2;
 namespace {
 
 constexpr const char* kTag = "KQUtils";
-constexpr const char* kBugBuzz = "P007:004";
 constexpr const char* kEntryVoice = "Voice:boy_p007_01";
 constexpr const char* kEdgeNames[] = {"bottom", "left", "up", "right"};
 const engine::Color3B kDotColour(238, 233, 36);

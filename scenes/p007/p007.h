@@ -52,6 +52,8 @@ public:
     static constexpr int kDotCount = 200;
     static constexpr float kCatchRadius = 50;
     static constexpr float kEndDelay = 4.5f;
+    // The bugs' buzz, looping while bugs fly.
+    static constexpr const char* kBugBuzz = "P007:004";
     static constexpr int kBugScore[4] = {1, 2, 2, 2};
 
     // One lizard with its tongue and aim line (k = 1 and 2).
@@ -150,8 +152,6 @@ public:
     void onPlayer02TouchEnded(engine::Node* node, KQTouchEvent* event);
     void updatePlayer01(float dt);
     void updatePlayer02(float dt);
-    void drawLine1(const engine::Vec2& from, const engine::Vec2& to);
-    void drawLine2(const engine::Vec2& from, const engine::Vec2& to);
     void CheckBugHitMosue(engine::Node* bug);
     void addPlayerScore(int player, int points);
     // Lizard 1 takes and aims a touch at these angles; lizard 2 takes one from 115 to 255

@@ -20,7 +20,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr const char* kBugBuzz = "P007:004";
 constexpr const char* kBugFiles = "game/skeleton/p007_anolehunt/bug/bug%02d";
 constexpr int kBugZ = 99999;
 

@@ -180,9 +180,6 @@ std::vector<Vec2> P007::aimLine(const Vec2& from, const Vec2& to) {
     return points;
 }
 
-void P007::drawLine1(const Vec2& from, const Vec2& to) { drawLine(_lizard1, from, to); }
-void P007::drawLine2(const Vec2& from, const Vec2& to) { drawLine(_lizard2, from, to); }
-
 void P007::drawLine(SLizard& l, const Vec2& from, const Vec2& to) {
     l.aimPoints = aimLine(from, to);
     hideDots(l);
@@ -228,7 +225,7 @@ void P007::settleShot(SLizard& l, int k) {
         if (kind > 0 && kind != l.front->getTag()) changeColour(l, kind);
         bug->setVisible(false);
         if (tutorialShot) {
-            Common::sound.stop("P007:004");
+            Common::sound.stop(kBugBuzz);
             l.area->setEnabled(false, true);
             GameSaveData::getInstance()->setIsP007FirstIn(false);
             runActionDelay(1.0f, [this] { showSelect(); });
