@@ -144,12 +144,7 @@ void P008::CheckNoviceStar() {
     m_bDoneNoviceGuide = true;
     m_touchNpcLayer->setEnabled(false, true);
     m_noviceStar->setVisible(false);
-    if (m_iStarCount < kStarsForSuperMode) {
-        Common::sound.play("P008:001");
-        ++m_iStarCount;
-        PlayEatParticle(m_noviceStar);
-        if (m_progressBar) m_progressBar->setPercentage(kPercentPerStar * static_cast<float>(m_iStarCount));
-    }
+    if (m_iStarCount < kStarsForSuperMode) eatStar(m_noviceStar);
 }
 
 // ---- the fairy ----
@@ -242,15 +237,19 @@ void P008::CheckStarHitArea(Node* star) {
     if (m_iStarCount > kStarsForSuperMode - 1) return;
     const Vec2 at = star->getParent()->convertToWorldSpace(star->getPosition());
     if (!m_starArea->getContentRectInWorld().containsPoint(at)) return;
+    eatStar(star);
+    if (m_iStarCount == kStarsForSuperMode) {
+        Common::sound.play("P008:002");
+        ShiftToSuperMode();
+    }
+}
+
+void P008::eatStar(Node* star) {
     Common::sound.play("P008:001");
     star->setVisible(false);
     ++m_iStarCount;
     PlayEatParticle(star);
     if (m_progressBar) m_progressBar->setPercentage(kPercentPerStar * static_cast<float>(m_iStarCount));
-    if (m_iStarCount == kStarsForSuperMode) {
-        Common::sound.play("P008:002");
-        ShiftToSuperMode();
-    }
 }
 
 void P008::PlayEatParticle(Node* star) {

@@ -155,6 +155,8 @@ private:
     void switchSceneryToSuperMode();
     void startSuperMode();
     void recoverFromHit(KQLayerEx* area);
+    // A caught normal star: its sound, one more on the count and the bar, its particles.
+    void eatStar(engine::Node* star);
     // The visible rectangle's centre less half the fairy layer: where she waits.
     engine::Vec2 fairyCentre() const;
     // Disables and centres the fairy, dropping her touch.

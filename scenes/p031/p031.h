@@ -70,7 +70,6 @@ public:
     void initSceneJson(const std::string& file) override;
     void initNpc();
     void initUIButtons();
-    void updateTotalItem() {}
     // The level caption and the experience bar of a plate.
     void updateNameState(KQSprite* plate);
     void onEnterTransitionDidFinish() override;
