@@ -106,7 +106,7 @@ bool P001::InitGame() {
     circleTable = sprite("circle_table");
     table = layer("table");
     if (table) maxClothZOrderNode = required(table->getChildByName("maxclothzorder"), "maxclothzorder", missing);
-    chairTouchLayer = layer("chairTouchLayer");
+    layer("chairTouchLayer");  // required by the chairs, not kept
     bubbles = skeleton("bubbles");
     bell = skeleton("bell");
     bg01 = layer("bg01");

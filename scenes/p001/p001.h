@@ -80,7 +80,6 @@ public:
     struct CupRecord {
         int state = kCupNeverFilled;
         int drink = 0;  // the tag of the teapot that filled it
-        int reserved = -1;
         int sips = 0;   // 0 to 3
         int rubs = 0;   // wipes left of its stain
         float fill = 0;  // the time in the cup's "aniUp" that shows its tea level
@@ -328,7 +327,6 @@ private:
     std::vector<std::pair<KQSprite*, KQSprite*>> cloths;  // chooser cloth, large cloth
     KQSprite* currentCloth = nullptr;
     int clothIndex = -1;
-    KQLayer* chairTouchLayer = nullptr;
     std::vector<KQLayer*> chairLayers;
     KQLayer* currentChairLayer = nullptr;
     KQLayer* raidosLayer = nullptr;

@@ -387,7 +387,7 @@ void P001::onEatingCakeEnd(Node* node, KQTouchEvent*) {
 
     if (!bite) return;
     Common::sound.play("Common:008");
-    const Vec2 home = bite->getParent()->convertToNodeSpace(cake->getParent()->convertToWorldSpace(cake->getPosition()));
+    const Vec2 home = placeOver(bite, cake);
     bite->runAction(engine::Sequence::create(engine::MoveTo::create(kBackSeconds, home),
                                              engine::CallFunc::create([this, cake] {
                                                  cake->setVisible(true);

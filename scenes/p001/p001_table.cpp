@@ -15,6 +15,7 @@
 #include "engine/nodes/clipping_node.h"
 #include "play/utils/game_utils.h"
 #include "scenes/p001/p001.h"
+#include "scenes/p001/p001_nodes.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/sprites/kq_sprite.h"
@@ -22,6 +23,8 @@
 
 using engine::Node;
 using engine::Vec2;
+using p001::fingerIn;
+using p001::mixIn;
 
 namespace {
 
@@ -53,12 +56,6 @@ bool shownChildNamed(Node* parent, const std::string& name) {
     return false;
 }
 
-Vec2 touchIn(Node* node, KQTouchEvent* event) {
-    return node->getParent()->convertToNodeSpace(event->touch->getLocation());
-}
-
-KQBase* mixIn(Node* node) { return KQBase::convertToKQBase(node); }
-
 bool overlaps(Node* a, Node* b) {
     KQBase* one = mixIn(a);
     KQBase* two = mixIn(b);
@@ -76,7 +73,7 @@ bool P001::onTableClothTouchAble(Node* node, KQTouchEvent* event) {
     dragSerial = stepSerial;
     node->setLocalZOrder(kZFlying);
     node->runAction(engine::ScaleTo::create(kLiftSeconds, cloth->getSavedScale() * kLift));
-    engine::Action* under = engine::MoveTo::create(kUnderFingerSeconds, touchIn(node, event));
+    engine::Action* under = engine::MoveTo::create(kUnderFingerSeconds, fingerIn(node, event->touch));
     under->setTag(kTagUnderFinger);
     node->runAction(under);
     return true;
@@ -84,7 +81,7 @@ bool P001::onTableClothTouchAble(Node* node, KQTouchEvent* event) {
 
 bool P001::onTableClothTouchMove(Node* node, KQTouchEvent* event) {
     node->stopActionByTag(kTagUnderFinger);
-    if (event->touch) node->setPosition(touchIn(node, event));
+    if (event->touch) node->setPosition(fingerIn(node, event->touch));
     return false;
 }
 
@@ -219,7 +216,7 @@ bool P001::onCommonThingTouchAble(Node* node, KQTouchEvent* event) {
         node->setVisible(false);
     }
     node->runAction(engine::ScaleTo::create(kLiftSeconds, thing->getSavedScale() * kLift));
-    engine::Action* under = engine::MoveTo::create(kUnderFingerSeconds, touchIn(node, event) + dragOffset);
+    engine::Action* under = engine::MoveTo::create(kUnderFingerSeconds, fingerIn(node, event->touch) + dragOffset);
     under->setTag(kTagUnderFinger);
     node->runAction(under);
 
@@ -248,7 +245,7 @@ bool P001::onCommonThingTouchAble(Node* node, KQTouchEvent* event) {
 bool P001::onCommonThingTouchMove(Node* node, KQTouchEvent* event) {
     moved = true;
     node->stopActionByTag(kTagUnderFinger);
-    if (event->touch) node->setPosition(touchIn(node, event) + dragOffset);
+    if (event->touch) node->setPosition(fingerIn(node, event->touch) + dragOffset);
     return false;
 }
 

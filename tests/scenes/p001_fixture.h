@@ -13,7 +13,6 @@
 #include "app/state/game_save_data.h"
 #include "engine/base/random.h"
 #include "engine/event/input.h"
-#include "engine/io/file_utils.h"
 #include "engine/skeleton/attachment.h"
 #include "scenes/p001/p001.h"
 #include "scenes/p001/p001_nodes.h"
@@ -85,9 +84,7 @@ protected:
         GameSaveData::getInstance()->saveCloth(3, true);
         GameSaveData::getInstance()->saveHat(2, false);
         if (const char* pack = frontPack()) {
-            std::vector<std::string> paths = engine::FileUtils::getInstance()->getSearchPaths();
-            paths.insert(paths.begin(), std::string(KQ_FIXTURES) + "/scenes/" + pack + "/");
-            engine::FileUtils::getInstance()->setSearchPaths(paths);
+            kqtest::searchFirst(std::string(KQ_FIXTURES) + "/scenes/" + pack + "/");
         }
         ASSERT_NO_FATAL_FAILURE(enter());
     }

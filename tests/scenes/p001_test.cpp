@@ -21,7 +21,6 @@
 #include "engine/audio/sound_log.h"
 #include "engine/base/random.h"
 #include "engine/event/input.h"
-#include "engine/io/file_utils.h"
 #include "engine/skeleton/attachment.h"
 #include "play/dialog/pop_finish.h"
 #include "scenes/p001/p001.h"
@@ -634,8 +633,8 @@ TEST_F(TeaParty, StylesCycleThroughWhatTheLayoutHas) {
     // The seat cards follow the new chairs.
     Node* pos = scene->getCurrentChairLayer()->getChildByName("chair2")->getChildByName("pos");
     Node* seat = scene->getSeatTargets()[1]->nodeInstance();
-    const Vec2 seatWorld = seat->getParent()->convertToWorldSpace(seat->getPosition());
-    const Vec2 posWorld = pos->getParent()->convertToWorldSpace(pos->getPosition());
+    const Vec2 seatWorld = kqtest::worldOf(seat);
+    const Vec2 posWorld = kqtest::worldOf(pos);
     EXPECT_NEAR(seatWorld.x, posWorld.x, 0.5);
     EXPECT_NEAR(seatWorld.y, posWorld.y, 0.5);
 }
