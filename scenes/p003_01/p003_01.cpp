@@ -116,14 +116,10 @@ void P003_01::initData() {
     showPaper(0, -1);
 }
 
-void P003_01::onEnter() { PBase::onEnter(); }
-
 void P003_01::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
     nextStep();
 }
-
-void P003_01::onExit() { PBase::onExit(); }
 
 void P003_01::onNextButtonClick() {
     PBase::onNextButtonClick();

@@ -93,9 +93,7 @@ public:
     GameNumber getGameNumber() override { return kGameNumber; }
     bool init() override;
     void initSceneJson(const std::string& file) override;
-    void onEnter() override;
     void onEnterTransitionDidFinish() override;
-    void onExit() override;
     void onNextButtonClick() override;
     // The painted share of the four colouring layers; shows the next button at 20 %.
     virtual void updateCheckPixel(float dt);

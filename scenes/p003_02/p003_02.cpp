@@ -200,10 +200,6 @@ bool P003_02::takeHandedWindmill(Node* handed) {
 
 // ---- the engine's steps ----
 
-void P003_02::onEnter() { PBase::onEnter(); }
-
-void P003_02::onExit() { PBase::onExit(); }
-
 void P003_02::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
     if (!_ready) return;

@@ -84,9 +84,7 @@ public:
     bool init() override;
     void initSceneJson(const std::string& file) override;
     GameNumber getGameNumber() override { return kSceneNumber; }
-    void onEnter() override;
     void onEnterTransitionDidFinish() override;
-    void onExit() override;
     void onCountDownActionFinish() override;
     void onNextButtonClick() override {}
 

@@ -17,8 +17,8 @@ Layout (1363 x 768, the design size):
 
 Clouds "game/skeleton/p003_windmill/cloud/cloud01" to "cloud03" (white) and "blackcloud":
 "aniIdle" bobs, "aniBoom" swells and shrinks to nothing. The wind lists
-"particles/wind01.plist" to "wind06.plist" are the workshop's too: written here, with the
-same bytes, only when the workshop's module has not written them.
+"particles/wind01.plist" to "wind06.plist" the marks blow are the workshop's
+(p003_01_wind.py).
 """
 from assets import _particle as particle
 from assets import _shapes as shapes
@@ -37,9 +37,6 @@ WINDMILL = (W / 2, 430)
 WINDMILL_SIZE = 320
 SAIL = 130
 PAPER_COLOURS = [(240, 110, 110), (110, 180, 240), (250, 200, 80)]
-# The wind items' colours of the workshop, whose lists these are.
-WIND_COLOURS = [(120, 200, 255), (255, 150, 200), (255, 230, 90), (140, 230, 140), (200, 160, 255),
-                (255, 170, 90)]
 CLOUD_W, CLOUD_H = 180, 110
 # The layout reader adds children at z orders 10, 20, 30... in entry order. The sky comes
 # first (10; its copy and the swapped tiles take 10 and 9); the hand layer holds the hand
@@ -211,10 +208,4 @@ def generate(pack):
     rainbow().write(pack, RAINBOW)
     pack.plist("particles/cloudbroken.plist", particle.burst("spark.png", (1.0, 1.0, 1.0, 0.95), duration=0.3,
                                                              count=30, speed=200.0, size=30.0))
-    # The same bytes as the workshop's lists, so that either module may write them.
-    for n, colour in enumerate(WIND_COLOURS, 1):
-        path = "particles/wind%02d.plist" % n
-        if path not in pack.written:
-            pack.plist(path, particle.flow("spark.png", tuple(c / 255 for c in colour) + (1.0,), rate=24.0,
-                                           speed=80.0, size=18.0))
     pack.json(LAYOUT, layout())
