@@ -142,10 +142,6 @@ void PopMission::updateData(const MissionStruct& mission, eMissionType type) {
     _layout->getSubLabel("missionIntro")->setString(key.empty() ? std::string() : MessageTemplate::getText(key));
 }
 
-void PopMission::onEnter() { RHModalDialogEx::onEnter(); }
-
-void PopMission::onEnterTransitionDidFinish() { RHModalDialogEx::onEnterTransitionDidFinish(); }
-
 void PopMission::show() {
     if (isVisible()) return;
     _layout->setPosition(_layout->getSavedPosition());
