@@ -53,11 +53,7 @@ bool PopDialog::init() {
         return false;
     }
 
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    layout->setIgnoreAnchorPointForPosition(false);
-    layout->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    layout->setPosition(window.width / 2, window.height / 2);
-    layout->saveCurrentPosition();
+    centreInWindow(layout);
     _textPosition = label->getPosition();
 
     // Without the dialog the layout is only auto-released, so it goes with the pool.
@@ -70,6 +66,7 @@ bool PopDialog::init() {
     setOnWillMoveTo([](Node*, KQTouchEvent*) { return false; });
     setOnTouchEnded([](Node*, KQTouchEvent*) {});
     noClickMoveEffect();
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
     setCustomizeTouchRect(engine::Rect(0, 0, window.width, window.height), true);
 
     button(layout, "yes")->setOnClick([this](Node*, KQTouchEvent*) { onSureClick(); });

@@ -16,7 +16,6 @@
 #include "engine/io/user_default.h"
 #include "engine/nodes/label.h"
 #include "engine/nodes/progress_timer.h"
-#include "engine/scene/director.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -116,11 +115,7 @@ bool PopFinish::initLayerJson() {
     }
 
     _layout = layout;
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    layout->setIgnoreAnchorPointForPosition(false);
-    layout->setAnchorPoint(Vec2(0.5f, 0.5f));
-    layout->setPosition(window.width / 2, window.height / 2);
-    layout->saveCurrentPosition();
+    centreInWindow(layout);
 
     _closeButton = closeButton;
     _closeButton->setOnClick([this](Node* node, KQTouchEvent* event) { onCloseBtnClicked(node, event); });

@@ -7,6 +7,7 @@
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
 #include "engine/base/log.h"
+#include "engine/scene/director.h"
 #include "engine/scene/layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/sprites/kq_sprite.h"
@@ -252,4 +253,12 @@ float RHModalDialogEx::belowWindowY() const {
     const Node* content = getContentNode();
     const float above = content->getBoundingBox().getMaxY() - content->getPositionY();
     return windowRect().getMinY() - kOutsideMargin - above;
+}
+
+void RHModalDialogEx::centreInWindow(KQLayerJson* layout) {
+    const engine::Size window = engine::Director::getInstance()->getWinSize();
+    layout->setIgnoreAnchorPointForPosition(false);
+    layout->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    layout->setPosition(window.width / 2, window.height / 2);
+    layout->saveCurrentPosition();
 }

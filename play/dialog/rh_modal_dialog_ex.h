@@ -19,6 +19,8 @@
 
 #include "play/dialog/rh_modal_dialog.h"
 
+class KQLayerJson;
+
 class RHModalDialogEx : public RHModalDialog {
 public:
     static constexpr float kDefaultButtonInterval = 0.2f;
@@ -71,6 +73,11 @@ public:
     void setSoundEnabled(bool on) { _soundOn = on; }
     bool isSoundEnabled() const { return _soundOn; }
     void setOnDialogCloseDone(const DialogCallback& callback) { _onCloseDone = callback; }
+
+protected:
+    // Anchors the layout at its middle, places it at the window's centre and saves that
+    // position (the one the show and close kinds return to).
+    static void centreInWindow(KQLayerJson* layout);
 
 private:
     // Kinds 3 to 10; false for kinds they do not know. done ends every close kind.

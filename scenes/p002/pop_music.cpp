@@ -9,7 +9,6 @@
 #include "app/host/kq_host_text.h"
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
-#include "engine/scene/director.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
@@ -50,11 +49,7 @@ bool PopMusic::initLayerJson() {
         engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s cannot be loaded", __func__, kLayoutFile);
         return false;
     }
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    layout->setIgnoreAnchorPointForPosition(false);
-    layout->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    layout->setPosition(window.width / 2, window.height / 2);
-    layout->saveCurrentPosition();
+    centreInWindow(layout);
     _layout = layout;
     _selectedIcon = layout->getSubSprite("selectedIcon");
     if (_selectedIcon) _selectedIcon->setVisible(false);

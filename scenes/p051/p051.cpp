@@ -120,8 +120,6 @@ void P051::initSceneJson(const std::string& file) {
 
 // ---- life cycle ----
 
-void P051::onEnter() { PBase::onEnter(); }
-
 void P051::onEnterTransitionDidFinish() {
     PBase::onEnterTransitionDidFinish();
     scheduleUpdate();
@@ -141,8 +139,6 @@ void P051::onEnterTransitionDidFinish() {
     }
     Common::sound.play("P051:003");
 }
-
-void P051::onExit() { PBase::onExit(); }
 
 void P051::update(float) {
     keepBackgroundOverScreen();

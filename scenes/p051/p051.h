@@ -113,9 +113,7 @@ public:
     // ---- life cycle ----
     bool init() override;
     void initSceneJson(const std::string& file) override;
-    void onEnter() override;
     void onEnterTransitionDidFinish() override;
-    void onExit() override;
     void update(float dt) override;
     GameNumber getGameNumber() override { return kGameNumber; }
     void onSnapshotBefore() override;

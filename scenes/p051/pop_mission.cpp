@@ -11,7 +11,6 @@
 #include "app/config/message_template.h"
 #include "engine/base/log.h"
 #include "engine/nodes/label.h"
-#include "engine/scene/director.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
@@ -86,11 +85,7 @@ KQLayerJson* PopMission::initLayerJson() {
             return nullptr;
         }
     }
-    const engine::Size window = engine::Director::getInstance()->getWinSize();
-    layout->setIgnoreAnchorPointForPosition(false);
-    layout->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    layout->setPosition(window.width / 2, window.height / 2);
-    layout->saveCurrentPosition();
+    centreInWindow(layout);
     return layout;
 }
 
@@ -146,10 +141,6 @@ void PopMission::updateData(const MissionStruct& mission, eMissionType type) {
     }
     _layout->getSubLabel("missionIntro")->setString(key.empty() ? std::string() : MessageTemplate::getText(key));
 }
-
-void PopMission::onEnter() { RHModalDialogEx::onEnter(); }
-
-void PopMission::onEnterTransitionDidFinish() { RHModalDialogEx::onEnterTransitionDidFinish(); }
 
 void PopMission::show() {
     if (isVisible()) return;

@@ -38,8 +38,6 @@ public:
     // one of its nodes, or the dialog kit refuses it.
     static PopMission* create(const MissionStruct& mission, eMissionType type);
 
-    void onEnter() override;
-    void onEnterTransitionDidFinish() override;
     // A completed dialog runs the ok callback first (once per showing); always kind 3.
     void close(int kind) override;
 
