@@ -26,11 +26,6 @@ void logLine(const char* function, const std::string& message) {
     engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", function, message.c_str());
 }
 
-Vec2 worldPosition(Node* node) {
-    Node* parent = node->getParent();
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
 b2Vec2 toMetres(const Vec2& pixels) { return b2Vec2(pixels.x * kMetresPerPixel, pixels.y * kMetresPerPixel); }
 
 b2FixtureDef defaultFixture(const b2Shape* shape, float friction, float restitution, float density) {
@@ -74,7 +69,7 @@ std::unique_ptr<SimpleBox2d> SimpleBox2d::creatSimpleBox2d(Node* node, const std
     std::unique_ptr<SimpleBox2d> box(new SimpleBox2d());
     b2BodyDef def;
     def.type = b2_staticBody;
-    def.position = toMetres(worldPosition(node));
+    def.position = toMetres(GameUtils::worldPositionOf(node));
     box->_ground = box->_world->CreateBody(&def);
     node->setUserData(box->_ground);
     box->track(box->_ground, nullptr, node);
@@ -173,7 +168,7 @@ b2Body* SimpleBox2d::createBody(Node* node, b2BodyType type, const b2Vec2& posit
 
 b2Body* SimpleBox2d::addBodyByPlist(Node* node, b2BodyType type, const std::string& file, const std::string& shape,
                                     float angle) {
-    b2Body* body = createBody(node, type, node ? toMetres(worldPosition(node)) : b2Vec2_zero, angle);
+    b2Body* body = createBody(node, type, node ? toMetres(GameUtils::worldPositionOf(node)) : b2Vec2_zero, angle);
     if (!body) return nullptr;
     PhysicsLoader* loader = PhysicsLoader::getInstance();
     loader->addShapesWithFile(file);
@@ -187,7 +182,7 @@ b2Body* SimpleBox2d::addBodyByPlist(Node* node, b2BodyType type, const std::stri
 }
 
 b2Body* SimpleBox2d::addBoxBody(Node* node, float angle) {
-    b2Body* body = createBody(node, b2_dynamicBody, node ? toMetres(worldPosition(node)) : b2Vec2_zero, angle);
+    b2Body* body = createBody(node, b2_dynamicBody, node ? toMetres(GameUtils::worldPositionOf(node)) : b2Vec2_zero, angle);
     if (!body) return nullptr;
     const engine::Size size = node->getContentSize();
     const float hx = size.width * 0.5f * kMetresPerPixel, hy = size.height * 0.5f * kMetresPerPixel;
@@ -221,14 +216,14 @@ void addCircle(b2Body* body, Node* node, float radius, float density, float fric
 }  // namespace
 
 b2Body* SimpleBox2d::addCircleBody(Node* node, float radius, const Vec2& offset) {
-    b2Body* body = createBody(node, b2_dynamicBody, node ? toMetres(worldPosition(node) + offset) : b2Vec2_zero, 0);
+    b2Body* body = createBody(node, b2_dynamicBody, node ? toMetres(GameUtils::worldPositionOf(node) + offset) : b2Vec2_zero, 0);
     if (body) addCircle(body, node, radius, 1, 1, 0);
     return body;
 }
 
 b2Body* SimpleBox2d::addCircleBody(Node* node, float density, float friction, float restitution, float radius,
                                    float linearDamping, float angularDamping, float angle) {
-    b2Body* body = createBody(node, b2_dynamicBody, node ? toMetres(worldPosition(node)) : b2Vec2_zero, -angle);
+    b2Body* body = createBody(node, b2_dynamicBody, node ? toMetres(GameUtils::worldPositionOf(node)) : b2Vec2_zero, -angle);
     if (!body) return nullptr;
     body->SetLinearDamping(linearDamping);
     body->SetAngularDamping(angularDamping);

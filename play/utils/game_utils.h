@@ -91,6 +91,8 @@ public:
     // A point of the node's world box: 1 left middle, 2 top middle, 3 right middle,
     // 4 bottom middle, 5 top left, 6 top right, 7 bottom right, 8 bottom left, else the centre.
     static engine::Vec2 getPositionWorld(engine::Node* node, int kind);
+    // The node's position in world space: its own position without a parent, (0, 0) for null.
+    static engine::Vec2 worldPositionOf(engine::Node* node);
     // Distance between the centres of the two world boxes; -1 with a null node.
     static float GetDistance(engine::Node* a, engine::Node* b);
     static bool isOneCollideWithAnotherOne(engine::Node* a, engine::Node* b, float radius);

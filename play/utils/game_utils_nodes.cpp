@@ -197,6 +197,12 @@ bool GameUtils::isCollideForRotateRect(Node*, Node*) { return false; }
 
 // ---- world positions ----
 
+Vec2 GameUtils::worldPositionOf(Node* node) {
+    if (!node) return Vec2::ZERO;
+    Node* parent = node->getParent();
+    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
+}
+
 Vec2 GameUtils::getPositionWorld(Node* node, int kind) {
     if (!node) return Vec2::ZERO;
     const Rect r = worldBox(node);

@@ -66,10 +66,6 @@ constexpr float kFinishDelay = 1.5f;
 constexpr int kExpWithEgg = 80;
 constexpr int kExp = 75;
 
-Vec2 worldOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
 // The sprite shows file, and its copies take it too.
 void setPicture(KQSprite* sprite, const std::string& file) {
     sprite->setTexture(file);
@@ -102,7 +98,7 @@ void P001::MakeOneCleanPuble(KQSkeletonAnimation* cup) {
     }
     KQSprite* stain = record->stain;
     if (stain->getUserString() != kWiped) return;
-    stain->setPosition(stain->getParent()->convertToNodeSpace(worldOf(cup) + kStainOffset));
+    stain->setPosition(stain->getParent()->convertToNodeSpace(GameUtils::worldPositionOf(cup) + kStainOffset));
     setPicture(stain, numbered("game/p001_teaparty/p001_teaparty/stainsdesk0%d.png", record->drink + 1));
     stain->setOpacity(255);
     stain->setUserString(kVisible);
@@ -111,7 +107,7 @@ void P001::MakeOneCleanPuble(KQSkeletonAnimation* cup) {
 int P001::IsInTeaCrudArea(const engine::Rect& rect) const {
     for (size_t i = 0; i < stains.size(); ++i) {
         KQSprite* stain = stains[i].sprite;
-        if (stain->getUserString() == kVisible && rect.containsPoint(worldOf(stain))) return static_cast<int>(i);
+        if (stain->getUserString() == kVisible && rect.containsPoint(GameUtils::worldPositionOf(stain))) return static_cast<int>(i);
     }
     return -1;
 }
@@ -232,7 +228,7 @@ void P001::showDishTub() {
     dishPositions.clear();
     for (int n = 1; n <= kDishNodes; ++n)
         if (Node* dish = layout->getSubNode(numbered("dishNode%d", n)))
-            dishPositions.push_back(dishesplateLayer->convertToNodeSpace(worldOf(dish)));
+            dishPositions.push_back(dishesplateLayer->convertToNodeSpace(GameUtils::worldPositionOf(dish)));
     Common::sound.play("P001:021");
 
     for (KQSkeletonAnimation* guest : guests)
@@ -383,7 +379,7 @@ void P001::PlaceOneThingIntoDishPool(KQBase* thing) {
     if (!thing) return;
     Node* node = thing->nodeInstance();
     KQLayerJson* layout = getSceneJson();
-    GameUtils::playParticleToNode(layout, "particles/waterdrop.plist", worldOf(node), true, kZParticles);
+    GameUtils::playParticleToNode(layout, "particles/waterdrop.plist", GameUtils::worldPositionOf(node), true, kZParticles);
     // Into the tub itself, over its picture and under its soap: the layout layer's z 0
     // lies below the background, and the tub leaves with what it holds.
     int z = 0;

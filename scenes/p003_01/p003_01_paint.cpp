@@ -46,11 +46,6 @@ constexpr int kPenDrawStep = 3;
 constexpr float kDoneBlankShare = 0.8f;
 const Size kPointSize(1, 1);
 
-Vec2 worldOf(Node* node) {
-    Node* parent = node ? node->getParent() : nullptr;
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : (node ? node->getPosition() : Vec2::ZERO);
-}
-
 Vec2 inParentOf(Node* node, const Vec2& world) {
     Node* parent = node->getParent();
     return parent ? parent->convertToNodeSpace(world) : world;
@@ -146,7 +141,7 @@ void P003_01::startPainting() {
     KQLayerJson* json = getSceneJson();
     if (m_palettePen) m_palettePen->setVisible(false);
     if (m_pen && m_palettePen) {
-        m_pen->setPosition(inParentOf(m_pen, worldOf(m_palettePen)));
+        m_pen->setPosition(inParentOf(m_pen, GameUtils::worldPositionOf(m_palettePen)));
         m_pen->saveCurrentProperties();
     }
     if (m_grater) {
@@ -220,14 +215,14 @@ void P003_01::drawLayerAble(int index, Node* node, KQTouchEvent* event) {
     for (DrawLayer* layer : m_drawLayers) {
         if (!layer || !layer->getCanvas()) continue;
         if (auto* pen = dynamic_cast<KQPenHue*>(layer->getCanvas()->getPen())) pen->setPenHue(0);
-        layer->doDrawTouchAble(tip, event, worldOf(tip), false);
+        layer->doDrawTouchAble(tip, event, GameUtils::worldPositionOf(tip), false);
     }
 }
 
 void P003_01::drawLayerMoving(Node* node, KQTouchEvent* event) {
     Node* tip = node ? node->getChildByName(kTip) : nullptr;
     if (!tip) return;
-    if (isInPaintArea(worldOf(tip))) {
+    if (isInPaintArea(GameUtils::worldPositionOf(tip))) {
         if (!Common::sound.isPlaying("P003:010")) Common::sound.play("P003:010");
         GameUtils::onPlayParticle(tip, kWipe, Vec2::ZERO, kWipe, kWipeZ);
     } else {
@@ -315,7 +310,7 @@ bool P003_01::onPaletteColorWillMoveTo(Node* node, KQTouchEvent* event) {
         m_pen->stopActionByTag(kTagToFinger);
         m_pen->setPosition(inParentOf(m_pen, event->touch->getLocation()));
         Node* tip = m_pen->getChildByName(kTip);
-        if (tip && isInPaintArea(worldOf(tip)) && !m_bDragSent) {
+        if (tip && isInPaintArea(GameUtils::worldPositionOf(tip)) && !m_bDragSent) {
             m_bDragSent = true;
             KQUtils::umengEvent1("p003", "drag");
         }
@@ -404,7 +399,7 @@ bool P003_01::onGraterTouchAble(Node* node, KQTouchEvent* event) {
         canvas->setUserTag(static_cast<float>(pen->getDrawStep()));
         pen->setDrawStep(1);
         pen->setPenSize(1.2f);
-        layer->doDrawTouchAble(tip, event, worldOf(tip), false);
+        layer->doDrawTouchAble(tip, event, GameUtils::worldPositionOf(tip), false);
     }
     return true;
 }
@@ -413,7 +408,7 @@ bool P003_01::onGraterWillMoveTo(Node* node, KQTouchEvent* event) {
     if (node != m_grater) return false;
     Node* tip = m_grater->getChildByName(kTip);
     if (!tip) return true;
-    if (isInPaintArea(worldOf(tip)) && !Common::sound.isPlaying("P003:011")) Common::sound.play("P003:011");
+    if (isInPaintArea(GameUtils::worldPositionOf(tip)) && !Common::sound.isPlaying("P003:011")) Common::sound.play("P003:011");
     for (DrawLayer* layer : m_drawLayers) {
         KQCanvas* canvas = layer ? layer->getCanvas() : nullptr;
         KQPen* pen = canvas ? canvas->getPen() : nullptr;
@@ -492,7 +487,7 @@ void P003_01::onPrintingTouchEnded(Node* node, KQTouchEvent* /*event*/) {
         stamp->setPosition(stamp->getSavedPosition());
         return;
     }
-    if (isInPaintArea(worldOf(stamp))) {
+    if (isInPaintArea(GameUtils::worldPositionOf(stamp))) {
         GameUtils::playParticle(stamp, "particles/eatstar.plist", Vec2::ZERO, kParticleZ, true);
         Common::sound.play("P003:016");
     }

@@ -45,10 +45,6 @@ constexpr int kLowerTileZ = 10;
 constexpr int kUpperTileZ = 9;
 const engine::Color3B kWarnColour(255, 0, 0);
 
-Vec2 worldOf(Node* node) {
-    return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
-
 // Where the finger is, in the space the windmill moves in.
 Vec2 fingerIn(Node* windmill, KQTouchEvent* event) {
     const Vec2 world = event && event->touch ? event->touch->getLocation() : Vec2::ZERO;
@@ -242,7 +238,7 @@ void P003_02::hitCloud(KQSkeletonAnimation* cloud) {
             Common::sound.play("P003:024");
             if (++_whiteRun == kPraiseRun) {
                 _whiteRun = 0;
-                showScore(worldOf(_rotor), nullptr, kPraiseScale);
+                showScore(GameUtils::worldPositionOf(_rotor), nullptr, kPraiseScale);
             }
             GameUtils::onPlayParticle(cloud, "cloudbroken", Vec2::ZERO, "cloudbroken", 0);
             break;

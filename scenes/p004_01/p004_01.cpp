@@ -44,8 +44,6 @@ b2Vec2 toMetres(const Vec2& p) { return b2Vec2(p.x / SimpleBox2d::kPixelsPerMetr
 
 }  // namespace
 
-Vec2 P004_01::worldPosition(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-
 float P004_01::animationTime(KQSkeletonAnimation* skeleton, const char* name) {
     const engine::skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
     return animation ? animation->getDuration() : 0;
@@ -150,7 +148,7 @@ bool P004_01::initData() {
         _keyShadows.push_back(shadow);
     }
 
-    for (int n = 0; n < 2; ++n) _bugEnds[static_cast<size_t>(n)] = worldPosition(_maze->getChildByName(KQHostText::format("ani_bug_%02d", n + 1)));
+    for (int n = 0; n < 2; ++n) _bugEnds[static_cast<size_t>(n)] = GameUtils::worldPositionOf(_maze->getChildByName(KQHostText::format("ani_bug_%02d", n + 1)));
     _bug = KQSkeletonAnimationEx::create("game/skeleton/p004_gopherlost/bug/bug", 1.0f);
     if (!_bug) return missing("the bug's skeleton");
     _maze->addChild(_bug, 0);
@@ -217,7 +215,7 @@ void P004_01::initKeyAndBox() {
             item->setTag(static_cast<int>(i) - 1);
             item->setUserString("key");
         }
-        item->setPosition(_maze->convertToNodeSpace(worldPosition(marker)));
+        item->setPosition(_maze->convertToNodeSpace(GameUtils::worldPositionOf(marker)));
         _items.push_back(item);
     }
 }
@@ -305,7 +303,7 @@ float P004_01::twoPointRadian(const Vec2& from, const Vec2& to) {
 }
 
 void P004_01::moveTouchToDady(engine::Touch* touch) {
-    const Vec2 ui = engine::Director::getInstance()->convertToUI(worldPosition(_dady));
+    const Vec2 ui = engine::Director::getInstance()->convertToUI(GameUtils::worldPositionOf(_dady));
     touch->setTouchInfo(touch->getID(), ui.x, ui.y);
 }
 
@@ -327,7 +325,7 @@ bool P004_01::onScenceTouchAble(Node*, KQTouchEvent* event) {
             // He is moved by setting his place, never by a speed: without this he would fall
             // asleep after half a second and pass through the walls.
             body->SetSleepingAllowed(false);
-            body->SetTransform(toMetres(worldPosition(_dady)), twoPointRadian(worldPosition(_dady), _targetPoint));
+            body->SetTransform(toMetres(GameUtils::worldPositionOf(_dady)), twoPointRadian(GameUtils::worldPositionOf(_dady), _targetPoint));
         }
     }
     KQBase::convertToKQBase(_dady)->setUserRef(touch);
@@ -351,7 +349,7 @@ bool P004_01::onScenceWillMoveTo(Node*, KQTouchEvent* event) {
 void P004_01::updateMoveDady(float) {
     auto* body = static_cast<b2Body*>(_dady->getUserData());
     if (!body || !_isMoving) return;
-    const Vec2 p = worldPosition(_dady);
+    const Vec2 p = GameUtils::worldPositionOf(_dady);
     const Vec2 t = _targetPoint;
     const float k = stepFraction(p.distance(t));
     for (const char* key : {kDigSound, kCrawlSound}) {

@@ -152,7 +152,6 @@ public:
 
 private:
     // ---- p004_01.cpp ----
-    static engine::Vec2 worldPosition(engine::Node* node);
     // The named animation's length in seconds; 0 when the skeleton lacks it.
     static float animationTime(KQSkeletonAnimation* skeleton, const char* name);
     void onIntroOver();

@@ -52,7 +52,7 @@ void P004_01::collectKey(KQLayer* item) {
     item->setVisible(false);
     KQLayer* keyLayer = getSceneJson()->getSubLayer("layer_key");
     auto* found = dynamic_cast<KQSkeletonAnimation*>(keyLayer->getChildByName(KQHostText::format("ani_key%02d", item->getTag() + 1)));
-    found->setPosition(keyLayer->convertToNodeSpace(worldPosition(item)));
+    found->setPosition(keyLayer->convertToNodeSpace(GameUtils::worldPositionOf(item)));
     found->playAnimation("aniAction", false, 0);
     GameUtils::playParticle(found, "particles/star.plist", Vec2::ZERO, kItemParticleZ, false);
     Common::sound.play("P004:003");
@@ -68,7 +68,7 @@ bool P004_01::isGetAllKey() const {
 
 void P004_01::checkCollisionDoor() {
     Node* door = _maze->getChildByName("door");
-    const bool near = GameUtils::isPointInsideCircle(worldPosition(_dady->getChildByName("touchLayer")),
+    const bool near = GameUtils::isPointInsideCircle(GameUtils::worldPositionOf(_dady->getChildByName("touchLayer")),
                                                      door->getChildByName("touchLayer"), kDoorZone);
     if (!near) {
         if (_isBubbleShown) hideBubble();
@@ -78,7 +78,7 @@ void P004_01::checkCollisionDoor() {
         if (_isBubbleReady) showBubble(door);
         return;
     }
-    if (GameUtils::isPointInsideCircle(worldPosition(_dady->getChildByName("touchLayer_eat")),
+    if (GameUtils::isPointInsideCircle(GameUtils::worldPositionOf(_dady->getChildByName("touchLayer_eat")),
                                        door->getChildByName("touchLayer_open"), kDoorOpening))
         beginExit(door);
 }
@@ -95,7 +95,7 @@ void P004_01::hideBubble() {
 
 void P004_01::showBubble(Node* door) {
     _isBubbleReady = false;
-    _bubble->setPosition(_bubble->getParent()->convertToNodeSpace(worldPosition(door)));
+    _bubble->setPosition(_bubble->getParent()->convertToNodeSpace(GameUtils::worldPositionOf(door)));
     _bubble->stopAllAnimation();
     // A shadow keeps its key's icon for the rest of the scene.
     for (KQLayer* item : _items)
@@ -119,7 +119,7 @@ void P004_01::beginExit(Node* door) {
     unschedule(kDigStepKey);
     getSceneJson()->setEnabled(false, true);
     ParticleSystemQuadEx* sparkle = GameUtils::playParticle(door, "particles/correct02.plist", Vec2::ZERO, kParticleZ, true);
-    showScore(worldPosition(door), nullptr, 1.0f);
+    showScore(GameUtils::worldPositionOf(door), nullptr, 1.0f);
     const float wait = (sparkle ? sparkle->getDuration() : kNoParticleWait) + kHandOverPause;
     runActionDelay(wait, [] { Loading::gotoScene(kStageTwo, nullptr); });
 }
@@ -156,7 +156,7 @@ void P004_01::CheckBugHitMosue(Node*) {
 
     if (auto* touch = dynamic_cast<engine::Touch*>(KQBase::convertToKQBase(_dady)->getUserRef()))
         getSceneJson()->endThisTouch(touch);
-    const Vec2 eatPoint = _bug->getParent()->convertToNodeSpace(worldPosition(mouth));
+    const Vec2 eatPoint = _bug->getParent()->convertToNodeSpace(GameUtils::worldPositionOf(mouth));
     Common::sound.play("P004:019");
     Common::sound.play("P004:002");
     _bug->stopAllActions();

@@ -56,8 +56,6 @@ void playOnceThenIdle(KQSkeletonAnimation* skeleton, const char* name) {
     skeleton->addAnimation("aniIdle", true, 0, 0);
 }
 
-Vec2 worldPosition(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-
 }  // namespace
 
 // ---- registration ----
@@ -329,7 +327,7 @@ void P004_02::onScenceTouchEnded(Node*, KQTouchEvent* event) {
     Node* stop = target->getChildByName("ani_key");
     const float turnTime = animationTime(key, "aniRotation");
     key->runAction(Sequence::create(
-        engine::MoveTo::create(0.2f, key->getParent()->convertToNodeSpace(worldPosition(stop))), DelayTime::create(0.2f),
+        engine::MoveTo::create(0.2f, key->getParent()->convertToNodeSpace(GameUtils::worldPositionOf(stop))), DelayTime::create(0.2f),
         CallFunc::create([this, key, hole] {
             // The hole's mask cuts the key from here on, so the slide hides its tip.
             if (QDClippingNode* clip = _holeClips[static_cast<size_t>(hole)])
@@ -338,7 +336,7 @@ void P004_02::onScenceTouchEnded(Node*, KQTouchEvent* event) {
         engine::MoveBy::create(0.2f, Vec2(kKeySlide, 0)),
         CallFunc::create([key] { key->playAnimation("aniRotation", false, 0); }), DelayTime::create(turnTime),
         CallFunc::create([this, key] {
-            GameUtils::playParticleToNode(getSceneJson(), "particles/star.plist", worldPosition(key), true,
+            GameUtils::playParticleToNode(getSceneJson(), "particles/star.plist", GameUtils::worldPositionOf(key), true,
                                           kParticleZ);
         }),
         engine::FadeOut::create(0.2f), CallFunc::create([this, key, hole] { onKeyFitted(key, hole); }), nullptr));
@@ -381,7 +379,7 @@ void P004_02::gameOver() {
     KQLayerJson* layout = getSceneJson();
     if (KQLayer* holes = layout->getSubLayer("layer_hole")) holes->runActionFadeOut(0.1f, 0, false, 0, false);
     // Over hole 3 wherever the shuffle put it.
-    showScore(worldPosition(_holes[2]), nullptr, 1.0f);
+    showScore(GameUtils::worldPositionOf(_holes[2]), nullptr, 1.0f);
 
     KQLayer* bg = layout->getSubLayer("layer_bg");
     auto* door = bg ? dynamic_cast<KQSkeletonAnimation*>(bg->getChildByName("ani_door")) : nullptr;

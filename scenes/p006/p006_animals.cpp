@@ -114,10 +114,6 @@ bool rectMeetsCircle(const Rect& r, const Vec2& c, float radius) {
     return (x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= radius * radius;
 }
 
-Vec2 worldOf(Node* node) {
-    return node && node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : Vec2();
-}
-
 void stopKey(const char* key) {
     if (Common::sound.isPlaying(key)) Common::sound.stop(key);
 }
@@ -325,7 +321,7 @@ void P006::playLitRoutine(KQSkeletonAnimation* animal, SAnimalData* data) {
 
 void P006::UpdateCheckAniShining(float) {
     if (!_light) return;
-    const Vec2 spot = worldOf(_light);
+    const Vec2 spot = GameUtils::worldPositionOf(_light);
     const std::vector<KQSkeletonAnimation*> waiting = _waiting;
     for (KQSkeletonAnimation* animal : waiting) {
         SAnimalData* data = dataOf(animal);
@@ -356,7 +352,7 @@ void P006::PlayShingThingsSound(KQSkeletonAnimation* animal) {
         }
     } else if (n == 1) {
         if (!data->area || !_light) return;
-        const bool hit = rectMeetsCircle(data->area->getContentRectInWorld(), worldOf(_light), _rL);
+        const bool hit = rectMeetsCircle(data->area->getContentRectInWorld(), GameUtils::worldPositionOf(_light), _rL);
         if (!hit) return;
         const std::string cur = currentName(animal);
         if (cur == "aniIn") {
@@ -457,9 +453,9 @@ void P006::pickAnimal(KQSkeletonAnimation* animal, SAnimalData* data, KQTouchEve
     if (data->partner) data->partner->playAnimation("aniClick", false, 0);
     GameUtils::layerChange(animal, _sceneJson, 0);
     animal->setLocalZOrder(kPickedZ);
-    data->offset = worldOf(animal) - animal->getBoneWorldPosition("guadian");
+    data->offset = GameUtils::worldPositionOf(animal) - animal->getBoneWorldPosition("guadian");
     if (animal->getTag() == 8 && data->bone) data->bone->rotation = 0;
-    const Vec2 to = animal->getParent()->convertToNodeSpace(worldOf(_clickGoodPos)) + data->offset;
+    const Vec2 to = animal->getParent()->convertToNodeSpace(GameUtils::worldPositionOf(_clickGoodPos)) + data->offset;
     animal->runAction(Sequence::create(DelayTime::create(d / 3), MoveTo::create(2 * d / 3, to),
                                        CallFunc::create([data] {
                                            data->state = kStatePicked;
@@ -519,7 +515,7 @@ void P006::onMatchGoodsEnd(Node* node, KQTouchEvent* event) {
         // Far from any shadow: every place shows its shadow again.
         showItemsUnder(touch, animal, true);
         Common::sound.play("Common:008");
-        const Vec2 to = animal->getParent()->convertToNodeSpace(worldOf(_clickGoodPos)) + data->offset;
+        const Vec2 to = animal->getParent()->convertToNodeSpace(GameUtils::worldPositionOf(_clickGoodPos)) + data->offset;
         animal->runAction(Sequence::create(MoveTo::create(0.1f, to), CallFunc::create([animal] {
                                                animal->playAnimation("aniClick2", true, 0);
                                            }),
@@ -530,7 +526,7 @@ void P006::onMatchGoodsEnd(Node* node, KQTouchEvent* event) {
     Node* place = data->item->getParent();
     GameUtils::layerChange(animal, place, 0);
     animal->setLocalZOrder(data->item->getLocalZOrder() + 10);
-    if (_waiting.empty() && _scoreNode) showScore(worldOf(_scoreNode), nullptr, 1.0f);
+    if (_waiting.empty() && _scoreNode) showScore(GameUtils::worldPositionOf(_scoreNode), nullptr, 1.0f);
     if (data->lightSprite) data->lightSprite->runActionFadeOut(0.5f, 0, false, 0, false);
     animal->runAction(Sequence::create(MoveTo::create(0.5f, data->item->getPosition() + data->offset),
                                        CallFunc::create([this, animal] { onAnimalPlaced(animal); }), nullptr));
@@ -539,7 +535,7 @@ void P006::onMatchGoodsEnd(Node* node, KQTouchEvent* event) {
 void P006::onAnimalPlaced(KQSkeletonAnimation* animal) {
     SAnimalData* data = dataOf(animal);
     ParticleSystemQuadEx* sparkles =
-        GameUtils::playParticleToNode(_sceneJson, "particles/correct05.plist", worldOf(data->item), false, kParticleZ);
+        GameUtils::playParticleToNode(_sceneJson, "particles/correct05.plist", GameUtils::worldPositionOf(data->item), false, kParticleZ);
     const float wait = (sparkles ? sparkles->getDuration() : 0) + 0.5f;
     if (_shadowLayer)
         GameUtils::moveOutSlaverLayer(_shadowLayer, _shadowLayer->getSavedPosition(), wait, 0.5f,

@@ -212,7 +212,6 @@ private:
     void hideDots(SLizard& lizard);
     void drawLine(SLizard& lizard, const engine::Vec2& from, const engine::Vec2& to);
     void playLizards(SLizard& lizard, const char* animation, bool loop);
-    static engine::Vec2 worldOf(engine::Node* node);
 
     bool _ready = false;
     VersusClock _clock;

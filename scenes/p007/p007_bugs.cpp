@@ -9,6 +9,7 @@
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
 #include "engine/base/log.h"
+#include "play/utils/game_utils.h"
 #include "scenes/p007/p007.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -228,7 +229,7 @@ void P007::computerStep(engine::Node* bug) {
     if (_mode != kModePve || _lizard2.active || _gameOver) return;
     auto* base = KQBase::convertToKQBase(bug);
     if (!base) return;
-    const float d = _lizard2.front->getBoneWorldPosition("bone2").distance(worldOf(bug));
+    const float d = _lizard2.front->getBoneWorldPosition("bone2").distance(GameUtils::worldPositionOf(bug));
     if (std::fabs(d - _lizard2.reach) > kComputerBand || !bug->isVisible() || bug->getUserData()) return;
     if (!bug->getActionByTag(kTagComputerFlip)) {
         engine::Action* flip = base->runActionDelay(computerFlipDelay(_lizard1.score, _lizard2.score), [base] {
@@ -254,7 +255,7 @@ void P007::computerStep(engine::Node* bug) {
 void P007::machineEatBug(engine::Node* bug) {
     if (!bug->isVisible() || _lizard2.active) return;
     const Vec2 base = mouthWorld(_lizard2);
-    const float a = KQUtils::twoPointDegreeNormal(worldOf(bug), base) + _lizard2.back->getParent()->getRotation();
+    const float a = KQUtils::twoPointDegreeNormal(GameUtils::worldPositionOf(bug), base) + _lizard2.back->getParent()->getRotation();
     if (a < 135 || a > 255) return;
     turnHead(_lizard2, 180 - a, -(180 - a));
     _lizard2.active = true;

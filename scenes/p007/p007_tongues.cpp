@@ -300,20 +300,15 @@ bool P007::catchBug(SLizard& l, int k, engine::Node* bug) {
     if (k == 1 || _mode == kModePvp) Common::sound.play("P007:002");
     if (k == 2 || !_tutorial) {
         KQLayerJson* json = getSceneJson();
-        const Vec2 offset = worldOf(bug) - worldOf(json) + Vec2(0, 20);
+        const Vec2 offset = GameUtils::worldPositionOf(bug) - GameUtils::worldPositionOf(json) + Vec2(0, 20);
         Interaction::score(json, RHAniTypeScorePop, offset, kScoreFont, bug->getTag() == 0 ? 1 : 2, 1, nullptr);
     }
     if (k == 1 && _mode == kModePve && !_tutorial) {
         ++_childCatches;
         if (_childCatches > 4 && KQUtils::randomInt(2) == 1) {
             _childCatches = 0;
-            showScore(worldOf(_iconTip), nullptr, 0.5f);
+            showScore(GameUtils::worldPositionOf(_iconTip), nullptr, 0.5f);
         }
     }
     return true;
-}
-
-Vec2 P007::worldOf(engine::Node* node) {
-    engine::Node* parent = node ? node->getParent() : nullptr;
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : (node ? node->getPosition() : Vec2::ZERO);
 }

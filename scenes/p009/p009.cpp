@@ -16,6 +16,7 @@
 #include "engine/nodes/label.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/skeleton/animation.h"
+#include "play/utils/game_utils.h"
 #include "play/utils/interaction.h"
 #include "play/utils/rh_ani_types.h"
 #include "play/utils/versus_panel.h"
@@ -182,7 +183,7 @@ bool P009::initFingers() {
     _machineFinger->setVisible(false);
     _machineFinger->playAnimation("aniIdle", true, 0);
     json->addChild(_machineFinger, kFingerZ);
-    _machineFinger->setPosition(inParentOf(_machineFinger, worldOf(_player2.area)));
+    _machineFinger->setPosition(inParentOf(_machineFinger, GameUtils::worldPositionOf(_player2.area)));
 
     _hintFinger->setName("hintFinger");
     _hintFinger->setPosition(Vec2(-999, -999));
@@ -244,7 +245,7 @@ void P009::moveLayerBallon() {
 
 void P009::afterRising() {
     const engine::Size half = _player2.area->getContentSize() / 2;
-    _machineFinger->setPosition(inParentOf(_machineFinger, worldOf(_player2.area) + Vec2(half.width, half.height)));
+    _machineFinger->setPosition(inParentOf(_machineFinger, GameUtils::worldPositionOf(_player2.area) + Vec2(half.width, half.height)));
     _machineFinger->saveCurrentPosition();
     _tutorial = isFirstInThisGame();
     _firstHintPending = _tutorial;
@@ -413,12 +414,6 @@ void P009::playWinerAni(int player) { VersusPanel::playWinnerSign(playerOf(playe
 void P009::setGameScore() { Versus::storeResult("p009", _mode == kModePve, _score1, _score2); }
 
 // ---- shared helpers ----
-
-Vec2 P009::worldOf(engine::Node* node) {
-    engine::Node* parent = node ? node->getParent() : nullptr;
-    if (!node) return Vec2::ZERO;
-    return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
-}
 
 Vec2 P009::inParentOf(engine::Node* node, const Vec2& world) {
     engine::Node* parent = node ? node->getParent() : nullptr;

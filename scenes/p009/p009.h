@@ -199,7 +199,6 @@ private:
     float suctionSeconds(KQSkeletonAnimation* cloud) const { return animationSeconds(cloud, "aniSuction"); }
     // An animation's length; 0 when the skeleton lacks it.
     static float animationSeconds(KQSkeletonAnimation* skeleton, const char* animation);
-    static engine::Vec2 worldOf(engine::Node* node);
     // Where a world point lies in a node's parent.
     static engine::Vec2 inParentOf(engine::Node* node, const engine::Vec2& world);
     bool ready() const { return _ready; }

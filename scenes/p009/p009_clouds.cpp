@@ -183,7 +183,7 @@ void P009::addOneCloudToScreen(int player) {
         engine::EaseSineOut::create(
             engine::MoveTo::create(kTutorialGlide, Vec2(getWinSize().width / 2, cloud->getPositionY()))),
         call([this, cloud] {
-            _hintFinger->setPosition(inParentOf(_hintFinger, worldOf(cloud)));
+            _hintFinger->setPosition(inParentOf(_hintFinger, GameUtils::worldPositionOf(cloud)));
             playHintFingerTipAni(0.5f);
             cloud->setEnabled(true, true);
         }),
@@ -193,7 +193,7 @@ void P009::addOneCloudToScreen(int player) {
 // Smoke and stars where the cloud was, then a cloud of the new kind in its place.
 void P009::replaceCloud(KQSkeletonAnimation* cloud, int kind, bool drift) {
     KQLayerJson* json = getSceneJson();
-    const Vec2 offset = worldOf(cloud) - worldOf(json);
+    const Vec2 offset = GameUtils::worldPositionOf(cloud) - GameUtils::worldPositionOf(json);
     GameUtils::playParticle(json, "particles/smoke01.plist", offset, kSmokeZ, false);
     GameUtils::playParticle(json, "particles/star02.plist", offset, kStarZ, false);
     cloud->setVisible(false);
@@ -265,7 +265,7 @@ bool P009::onCloudTouchAble(engine::Node* node, KQTouchEvent* event) {
     if (_firstHintPending) {
         _firstHintPending = false;
         stopHintFingerTipAni();
-        playFingerTip(worldOf(cloud) + Vec2(0, kHintOffsetY), worldOf(_player1.area), 0, kHintInterval, true, 0,
+        playFingerTip(GameUtils::worldPositionOf(cloud) + Vec2(0, kHintOffsetY), GameUtils::worldPositionOf(_player1.area), 0, kHintInterval, true, 0,
                       kHintSpeed);
         replaceCloud(cloud, _wish1, false);
         return false;
@@ -328,7 +328,7 @@ void P009::onCloudTouchEnded(engine::Node* node, KQTouchEvent* event) {
         if (kind == _wish1) return deliver(0, cloud);
         playRider(0, "aniUnhappy");
         Common::sound.play("P009:016");
-        playWrong(0, worldOf(cloud));
+        playWrong(0, GameUtils::worldPositionOf(cloud));
         return _tutorial ? backToRest(cloud) : sendBack(cloud);
     }
     if (near(_player2.area, touch)) {
@@ -340,7 +340,7 @@ void P009::onCloudTouchEnded(engine::Node* node, KQTouchEvent* event) {
         } else if (_mode == kModePvp) {
             playRider(1, "aniUnhappy");
             Common::sound.play("P009:016");
-            playWrong(1, worldOf(cloud));
+            playWrong(1, GameUtils::worldPositionOf(cloud));
         }
         return sendBack(cloud);
     }
@@ -361,13 +361,13 @@ void P009::backToRest(KQSkeletonAnimation* cloud) {
     cloud->setLocalZOrder(kCloudZ);
     cloud->runAction(engine::Sequence::create(engine::MoveTo::create(kSendBackMove, cloud->getSavedPosition()),
                                               KQActionSetEnabled::create(true, true),
-                                              call([this, cloud] { slideHint(worldOf(cloud), kHintInterval); }),
+                                              call([this, cloud] { slideHint(GameUtils::worldPositionOf(cloud), kHintInterval); }),
                                               nullptr));
     cloud->playAnimation("aniIdle", true, 0);
 }
 
 void P009::slideHint(const Vec2& from, float delay) {
-    playFingerTip(from, worldOf(_player1.area), delay, kHintInterval, true, 0, kHintSpeed);
+    playFingerTip(from, GameUtils::worldPositionOf(_player1.area), delay, kHintInterval, true, 0, kHintSpeed);
 }
 
 bool P009::near(engine::Node* area, const Vec2& world) const {
@@ -386,13 +386,13 @@ void P009::deliver(int player, KQSkeletonAnimation* cloud) {
         ++_praiseCount;
         if (_praiseCount > 2 && KQUtils::randomInt(2) == 1) {
             _praiseCount = 0;
-            showScore(worldOf(_player2.wrong), nullptr, 0.5f);
+            showScore(GameUtils::worldPositionOf(_player2.wrong), nullptr, 0.5f);
         }
     }
     playRider(player, "aniHappy");
     wishOf(player) = kNoWish;
     cloud->playAnimation("aniSuction", false, 0);
-    cloud->runAction(engine::MoveTo::create(0.2f, inParentOf(cloud, worldOf(p.area))));
+    cloud->runAction(engine::MoveTo::create(0.2f, inParentOf(cloud, GameUtils::worldPositionOf(p.area))));
     p.horn->playAnimation("aniSuction", false, 0);
     p.horn->addAnimation("aniWork", true, 0);
     const float suction = suctionSeconds(cloud);
@@ -424,7 +424,7 @@ void P009::addPlayerScore(int player, engine::Node* cloud) {
     playerOf(player).scoreLabel->setString(KQHostText::format("%02d", score));
     if (_tutorial || !cloud) return;
     KQLayerJson* json = getSceneJson();
-    Interaction::score(json, RHAniTypeScorePop, worldOf(cloud) - worldOf(json) + Vec2(0, 40), kScoreFont, 1, 1,
+    Interaction::score(json, RHAniTypeScorePop, GameUtils::worldPositionOf(cloud) - GameUtils::worldPositionOf(json) + Vec2(0, 40), kScoreFont, 1, 1,
                        nullptr);
 }
 

@@ -28,7 +28,7 @@ KQSkeletonAnimation* P009::firstEligibleCloud() {
     for (engine::Node* child : _cloudLayer->getChildren()) {
         auto* cloud = dynamic_cast<KQSkeletonAnimation*>(child);
         if (!cloud || cloud->getUserRef()) continue;
-        const Vec2 at = worldOf(cloud);
+        const Vec2 at = GameUtils::worldPositionOf(cloud);
         const bool inside = at.x > visible.getMinX() && at.x < visible.getMaxX() && at.y > visible.getMinY() &&
                             at.y < visible.getMaxY();
         if (inside && cloud->getTag() == _wish2 && cloud->isEnabled() && cloud->isVisible()) return cloud;
@@ -53,8 +53,8 @@ void P009::updateMachine(float) {
     finger->stopAllActions();
     finger->setOpacity(0);
     finger->setVisible(true);
-    const Vec2 target = worldOf(cloud);
-    const float t = worldOf(finger).distance(target) / kMachineSpeed;
+    const Vec2 target = GameUtils::worldPositionOf(cloud);
+    const float t = GameUtils::worldPositionOf(finger).distance(target) / kMachineSpeed;
     // Held until the delivery, whatever else lets go of it.
     engine::RefPtr<KQSkeletonAnimation> held(cloud);
     auto pickUp = [finger, held] {
@@ -65,7 +65,7 @@ void P009::updateMachine(float) {
     };
     finger->runAction(engine::Sequence::create(
         engine::FadeIn::create(kFingerFade), engine::MoveTo::create(t, inParentOf(finger, target)),
-        engine::CallFunc::create(pickUp), engine::MoveTo::create(t, inParentOf(finger, worldOf(_player2.area))),
+        engine::CallFunc::create(pickUp), engine::MoveTo::create(t, inParentOf(finger, GameUtils::worldPositionOf(_player2.area))),
         engine::CallFunc::create([this, held] { onMachineDelivered(held.get()); }),
         engine::FadeOut::create(kFingerFade), nullptr));
 }
