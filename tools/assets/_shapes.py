@@ -110,3 +110,13 @@ def over(top, bottom):
         p = top(x, y)
         return p if p[3] else bottom(x, y)
     return pixel
+
+
+def crown(w, h, colour=(250, 200, 50, 255)):
+    """A crown of three spikes over a solid band (the lower 45 %)."""
+    def pixel(x, y):
+        if y >= h * 0.55:
+            return colour
+        spike = abs(((x / w) * 3) % 1 - 0.5) * 2  # 0 at each spike's middle
+        return colour if y >= h * 0.55 * spike else CLEAR
+    return pixel

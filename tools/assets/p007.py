@@ -221,17 +221,6 @@ def arrow(w, h, colour, pointing):
     return pixel
 
 
-def crown(w, h):
-    gold = (250, 200, 50, 255)
-
-    def pixel(x, y):
-        if y >= h * 0.55:
-            return gold
-        spike = abs(((x / w) * 3) % 1 - 0.5) * 2  # 0 at each spike's middle
-        return gold if y >= h * 0.55 * spike else shapes.CLEAR
-    return pixel
-
-
 def layout():
     lay = Layout("p007_anolehunt")
     bg = lay.layer(lay.root, "layer_bg", size=(W, H), colour=(236, 214, 160))
@@ -295,7 +284,7 @@ def generate(pack):
     pack.png(IMAGES + "/hint_arrow.png", 120, 50, arrow(120, 50, (255, 150, 40), "right"))
     pack.png(IMAGES + "/finger_pos.png", 32, 32, shapes.disc(32, 32, (255, 255, 255, 120)))
     pack.png(IMAGES + "/icon_tip.png", 60, 90, shapes.triangle(60, 90, (255, 120, 40), "down"))
-    pack.png(IMAGES + "/winer.png", 120, 70, crown(120, 70))
+    pack.png(IMAGES + "/winer.png", 120, 70, shapes.crown(120, 70))
     pack.png(IMAGES + "/star.png", 16, 16, shapes.star(16, 16, (255, 255, 255)))
     pack.plist(IMAGES + "/winer.plist", particle.flow("star.png", (1.0, 0.9, 0.3, 1.0), rate=12.0))
     pack.png(IMAGES + "/frame_back.png", 600, 380,

@@ -253,23 +253,12 @@ def layout():
     return lay.tree()
 
 
-def crown(w, h):
-    gold = (250, 200, 50, 255)
-
-    def pixel(x, y):
-        if y >= h * 0.55:
-            return gold
-        spike = abs(((x / w) * 3) % 1 - 0.5) * 2
-        return gold if y >= h * 0.55 * spike else shapes.CLEAR
-    return pixel
-
-
 def generate(pack):
     pack.png(IMAGES + "/sky.png", W, H, sky)
     pack.png(IMAGES + "/time_back.png", 100, 60, shapes.box(100, 60, (70, 90, 140), border=(40, 50, 90), width=4))
     pack.png(IMAGES + "/wrong.png", 80, 80, wrong(80, 80))
     pack.png(IMAGES + "/icon_tip.png", 60, 90, shapes.triangle(60, 90, (255, 120, 40), "down"))
-    pack.png(IMAGES + "/winer.png", 120, 70, crown(120, 70))
+    pack.png(IMAGES + "/winer.png", 120, 70, shapes.crown(120, 70))
     pack.png(IMAGES + "/star.png", 16, 16, shapes.star(16, 16, (255, 255, 255)))
     pack.plist(IMAGES + "/winer.plist", particle.flow("star.png", (1.0, 0.9, 0.3, 1.0), rate=12.0))
     pack.png(IMAGES + "/frame_back.png", 600, 380,
