@@ -75,6 +75,10 @@ Pool* pool() {
     static Pool* const instance = makePool();
     return instance;
 }
+
+// The thread that loads the engine (the process's main thread) owns the pool, even when
+// another thread makes the first object.
+[[maybe_unused]] Pool* const g_claimed = pool();
 #endif
 
 Block* blockOf(void* p) {

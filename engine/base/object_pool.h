@@ -1,9 +1,9 @@
 #pragma once
 // The heap of reference-counted engine objects: blocks of one size class each, carved from
 // one reserved address range, so that objects built together lie together and a free is a
-// push on its block's list. Only the pool's own thread (the first that allocates) takes
-// from it; other threads get the C++ heap, and their frees of pool objects are handed back
-// to the pool's thread. Sanitizer builds use the C++ heap throughout.
+// push on its block's list. Only the pool's own thread (the one that loads the engine)
+// takes from it; other threads get the C++ heap, and their frees of pool objects are handed
+// back to the pool's thread. Sanitizer builds use the C++ heap throughout.
 #include <cstddef>
 
 namespace engine {
