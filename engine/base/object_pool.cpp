@@ -85,8 +85,6 @@ Block* blockOf(void* p) {
     return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockSize - 1));
 }
 
-char* blockEnd(Block* b) { return reinterpret_cast<char*>(b) + kBlockSize; }
-
 void link(Pool* pool, Block* b) {
     Block*& head = pool->available[b->sizeClass];
     b->prev = nullptr;
@@ -105,6 +103,26 @@ void unlink(Pool* pool, Block* b) {
     b->prev = b->next = nullptr;
     b->listed = false;
 }
+
+void freeHere(Pool* pool, void* p) {
+    Block* b = blockOf(p);
+    Slot* s = static_cast<Slot*>(p);
+    s->next = b->free;
+    b->free = s;
+    --pool->live;
+    if (--b->live == 0) {
+        // Empty blocks serve any class next, from their start again.
+        if (b->listed) unlink(pool, b);
+        b->next = pool->empty;
+        pool->empty = b;
+        ++pool->emptyBlocks;
+    } else if (!b->listed) {
+        link(pool, b);
+    }
+}
+
+#if KQ_OBJECT_POOL
+char* blockEnd(Block* b) { return reinterpret_cast<char*>(b) + kBlockSize; }
 
 Block* newBlock(Pool* pool, std::size_t sizeClass) {
     Block* b = pool->empty;
@@ -126,22 +144,7 @@ Block* newBlock(Pool* pool, std::size_t sizeClass) {
     return b;
 }
 
-void freeHere(Pool* pool, void* p) {
-    Block* b = blockOf(p);
-    Slot* s = static_cast<Slot*>(p);
-    s->next = b->free;
-    b->free = s;
-    --pool->live;
-    if (--b->live == 0) {
-        // Empty blocks serve any class next, from their start again.
-        if (b->listed) unlink(pool, b);
-        b->next = pool->empty;
-        pool->empty = b;
-        ++pool->emptyBlocks;
-    } else if (!b->listed) {
-        link(pool, b);
-    }
-}
+#endif
 
 void takeBack(Pool* pool) {
     Slot* s = pool->handedBack.exchange(nullptr, std::memory_order_acquire);
