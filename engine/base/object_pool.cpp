@@ -16,6 +16,8 @@
 namespace engine {
 namespace objectpool {
 
+#if KQ_OBJECT_POOL
+
 namespace {
 
 constexpr std::size_t kGranule = 16;
@@ -55,7 +57,6 @@ struct Pool {
 std::atomic<std::uintptr_t> g_base{0};
 Pool* g_pool = nullptr;
 
-#if KQ_OBJECT_POOL
 Pool* makePool() {
     Pool* pool = new Pool();
     pool->owner = pthread_self();
@@ -79,7 +80,6 @@ Pool* pool() {
 // The thread that loads the engine (the process's main thread) owns the pool, even when
 // another thread makes the first object.
 [[maybe_unused]] Pool* const g_claimed = pool();
-#endif
 
 Block* blockOf(void* p) {
     return reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(p) & ~(kBlockSize - 1));
@@ -121,7 +121,6 @@ void freeHere(Pool* pool, void* p) {
     }
 }
 
-#if KQ_OBJECT_POOL
 char* blockEnd(Block* b) { return reinterpret_cast<char*>(b) + kBlockSize; }
 
 Block* newBlock(Pool* pool, std::size_t sizeClass) {
@@ -144,8 +143,6 @@ Block* newBlock(Pool* pool, std::size_t sizeClass) {
     return b;
 }
 
-#endif
-
 void takeBack(Pool* pool) {
     Slot* s = pool->handedBack.exchange(nullptr, std::memory_order_acquire);
     while (s) {
@@ -158,7 +155,6 @@ void takeBack(Pool* pool) {
 }  // namespace
 
 void* allocate(std::size_t size) noexcept {
-#if KQ_OBJECT_POOL
     if (size == 0 || size > kMaxObjectSize) return nullptr;
     Pool* p = pool();
     if (!g_pool || !pthread_equal(p->owner, pthread_self())) return nullptr;
@@ -178,10 +174,6 @@ void* allocate(std::size_t size) noexcept {
     ++p->live;
     if (!b->free && b->bump + b->slotSize > blockEnd(b)) unlink(p, b);  // full
     return out;
-#else
-    (void)size;
-    return nullptr;
-#endif
 }
 
 void deallocate(void* p) noexcept {
@@ -214,6 +206,16 @@ Stats stats() {
     out.liveObjects = p->live;
     return out;
 }
+
+#else
+
+void* allocate(std::size_t) noexcept { return nullptr; }
+
+void deallocate(void* p) noexcept { ::operator delete(p); }
+
+Stats stats() { return Stats(); }
+
+#endif
 
 }  // namespace objectpool
 }  // namespace engine
