@@ -152,8 +152,6 @@ public:
 
 private:
     // ---- p004_01.cpp ----
-    // The named animation's length in seconds; 0 when the skeleton lacks it.
-    static float animationTime(KQSkeletonAnimation* skeleton, const char* name);
     void onIntroOver();
     // The touch's current point onto the father, in interface coordinates as the platform's
     // touches take them.
