@@ -140,7 +140,6 @@ public:
     bool isBubbleReady() const { return _isBubbleReady; }
     bool isBubbleShown() const { return _isBubbleShown; }
     bool isExiting() const { return _isExiting; }
-    const engine::Vec2& getTargetPoint() const { return _targetPoint; }
     int getHatIndex() const { return _hatIndex; }
     int getBoxTapCount() const { return _boxTapCount; }
     bool isBoxTappable() const { return _isBoxTappable; }
