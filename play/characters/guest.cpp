@@ -197,9 +197,7 @@ void Guest::addAnimationName(const std::string& name, bool loop) {
 }
 
 float Guest::getAnimationDuration(const std::string& name) const {
-    KQSkeletonAnimation* skeleton = getSkeleton();
-    const engine::skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
-    return animation ? animation->getDuration() : 0;
+    return GameUtils::getAnimationDuration(getSkeleton(), name);
 }
 
 // ---- sounds ----

@@ -4,7 +4,6 @@
 
 #include "app/common/common.h"
 #include "app/launch/screen_scale.h"
-#include "engine/base/log.h"
 #include "engine/nodes/label.h"
 #include "play/dialog/rh_modal_dialog_ex.h"
 #include "play/dialog/rh_toolbar.h"
@@ -12,14 +11,11 @@
 #include "toolkit/layout/kq_action_timeline.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 
 namespace {
-
-void logLine(const char* where, const std::string& what) {
-    engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", where, what.c_str());
-}
 
 // Plays the layout animation once and runs done at its last frame; a layout without the
 // animation runs done at once, so the pop-up never waits for a frame that cannot come.
@@ -32,7 +28,7 @@ void playThen(KQLayerJson* layout, const char* name, Node* holder, const std::fu
     };
     KQActionTimeline* timeline = layout->playAnimation(name, true, false, nullptr, atLastFrame);
     if (timeline) return;
-    logLine("BasePopup", std::string("no animation ") + name + " in " + BasePopup::kLayoutFile);
+    KQUtils::logWarning("BasePopup", std::string("no animation ") + name + " in " + BasePopup::kLayoutFile);
     done();
 }
 
@@ -50,7 +46,7 @@ BasePopup* BasePopup::create(Node* parent, int type) {
 
 bool BasePopup::init(Node* parent, int type) {
     if (!parent) {
-        logLine(__func__, "no parent node");
+        KQUtils::logWarning(__func__, "no parent node");
         return false;
     }
     if (!KQLayer::init()) return false;
@@ -61,7 +57,7 @@ bool BasePopup::init(Node* parent, int type) {
 
     KQLayerJson* layout = KQLayerJson::create(kLayoutFile);
     if (!layout) {
-        logLine(__func__, std::string(kLayoutFile) + " cannot be loaded");
+        KQUtils::logWarning(__func__, std::string(kLayoutFile) + " cannot be loaded");
         return false;
     }
     layout->setIgnoreAnchorPointForPosition(false);
@@ -75,7 +71,7 @@ bool BasePopup::init(Node* parent, int type) {
         if (*slots[i])
             (*slots[i])->setVisible(false);
         else
-            logLine(__func__, std::string(kLayoutFile) + " has no sprite " + names[i]);
+            KQUtils::logWarning(__func__, std::string(kLayoutFile) + " has no sprite " + names[i]);
     }
 
     auto wire = [](KQSprite* button, const KQBase::TouchCallback& click) {
@@ -152,7 +148,7 @@ void BasePopup::onNoButtonClick(Node* node, KQTouchEvent* event) { onButton(_onN
 void BasePopup::setText(const std::string& text) {
     engine::Label* label = _layout->getSubLabel("text");
     if (!label) {
-        logLine(__func__, std::string(kLayoutFile) + " has no label text");
+        KQUtils::logWarning(__func__, std::string(kLayoutFile) + " has no label text");
         return;
     }
     label->setAlignment(engine::TextHAlignment::CENTER, label->getVerticalAlignment());

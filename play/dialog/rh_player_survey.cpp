@@ -6,13 +6,13 @@
 #include "app/config/config_language_setting.h"
 #include "app/host/kq_utils_host.h"
 #include "app/sound/kq_audio.h"
-#include "engine/base/log.h"
 #include "engine/io/user_default.h"
 #include "engine/nodes/label.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
 #include "play/dialog/rh_modal_dialog.h"
 #include "toolkit/layout/kq_layer_json.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 
@@ -27,10 +27,6 @@ const char* layoutFile(int type) {
     case RHPlayerSurvey::kAgeKids: return "survey/AgeSurveyKids.json";
     default: return nullptr;
     }
-}
-
-void logLine(const char* where, const std::string& what) {
-    engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", where, what.c_str());
 }
 
 void storeAnswered(const char* key) {
@@ -63,7 +59,7 @@ RHPlayerSurvey* RHPlayerSurvey::showUnlessStored(const char* key, int type, cons
 RHPlayerSurvey* RHPlayerSurvey::showDialog(int type, const DoneCallback& done, Node* parent, int z) {
     if (!parent) parent = engine::Director::getInstance()->getRunningScene();
     if (!parent) {
-        logLine(__func__, "no scene to show the survey in");
+        KQUtils::logWarning(__func__, "no scene to show the survey in");
         return nullptr;
     }
     RHPlayerSurvey* survey =
@@ -80,12 +76,12 @@ bool RHPlayerSurvey::init(int type, const DoneCallback& done) {
     if (!KQLayer::init()) return false;
     const char* file = layoutFile(type);
     if (!file) {
-        logLine(__func__, "no survey of type " + std::to_string(type));
+        KQUtils::logWarning(__func__, "no survey of type " + std::to_string(type));
         return false;
     }
     KQLayerJson* layout = KQLayerJson::create(file);
     if (!layout) {
-        logLine(__func__, std::string(file) + " cannot be loaded");
+        KQUtils::logWarning(__func__, std::string(file) + " cannot be loaded");
         return false;
     }
     _layout = layout;
@@ -100,7 +96,7 @@ bool RHPlayerSurvey::init(int type, const DoneCallback& done) {
         if (engine::Label* label = layout->getSubLabel("age_input_label"))
             label->setSystemFontSize(kAgeFontSize);
         else
-            logLine(__func__, std::string(file) + " has no label age_input_label");
+            KQUtils::logWarning(__func__, std::string(file) + " has no label age_input_label");
         setAgeInput("");
     }
 
@@ -122,7 +118,7 @@ bool RHPlayerSurvey::init(int type, const DoneCallback& done) {
 void RHPlayerSurvey::wire(const std::string& name, void (RHPlayerSurvey::*click)(Node*)) {
     KQBase* button = _layout->getSubBase(name);
     if (!button) {
-        logLine("RHPlayerSurvey::init", _layout->getJsonFileName() + " has no button " + name);
+        KQUtils::logWarning("RHPlayerSurvey::init", _layout->getJsonFileName() + " has no button " + name);
         return;
     }
     button->setOnClick([this, click](Node* node, KQTouchEvent*) { (this->*click)(node); });

@@ -5,12 +5,12 @@
 #include <cmath>
 
 #include "engine/action/action.h"
-#include "engine/base/log.h"
 #include "engine/image/texture2d.h"
 #include "engine/nodes/sprite.h"
 #include "engine/scene/director.h"
 #include "play/dialog/rh_toolbar.h"
 #include "toolkit/button/kq_button.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils_capture.h"
 
 using engine::Node;
@@ -19,10 +19,6 @@ using engine::Size;
 using engine::Vec2;
 
 namespace {
-
-void logLine(const char* where, const std::string& what) {
-    engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", where, what.c_str());
-}
 
 Size windowSize() { return engine::Director::getInstance()->getWinSize(); }
 
@@ -60,7 +56,7 @@ bool RHSnapshotLayer::initWithCallback(const ButtonCallback& callback) {
             _scaleToHeight = visibleSize().height / size.height;
         }
     } else {
-        logLine(__func__, std::string(kBackgroundFile) + " cannot be loaded");
+        KQUtils::logWarning(__func__, std::string(kBackgroundFile) + " cannot be loaded");
     }
 
     if (RHToolbar* backKey = RHToolbar::createBackKey([this] { hide(true); })) addChild(backKey);
@@ -79,7 +75,7 @@ KQButton* RHSnapshotLayer::addButton(const std::string& image, int tag, float sc
                                      int touchPriority) {
     KQButton* button = KQButton::create(image);
     if (!button) {
-        logLine(__func__, "cannot load " + image);
+        KQUtils::logWarning(__func__, "cannot load " + image);
         return nullptr;
     }
     button->setGlobalZOrder(getGlobalZOrder());
@@ -144,12 +140,12 @@ void RHSnapshotLayer::snapShow(const std::string& file, bool flash) {
 void RHSnapshotLayer::show(engine::Texture2D* texture, bool flash) {
     const Size tex = texture ? texture->getContentSize() : Size();
     if (tex.width <= 0 || tex.height <= 0) {
-        logLine(__func__, "no picture to show");
+        KQUtils::logWarning(__func__, "no picture to show");
         return;
     }
     const Size bgSize = _background ? _background->getContentSize() : Size();
     if (bgSize.width <= 0 || bgSize.height <= 0) {
-        logLine(__func__, std::string("no background ") + kBackgroundFile);
+        KQUtils::logWarning(__func__, std::string("no background ") + kBackgroundFile);
         return;
     }
     if (_picture) _picture->removeFromParentAndCleanup(true);
@@ -229,7 +225,7 @@ void RHSnapshotLayer::playCameraEffect() {
     if (!_flash) {
         _flash = engine::Sprite::create(kFlashFile);
         if (!_flash) {
-            logLine(__func__, std::string(kFlashFile) + " cannot be loaded");
+            KQUtils::logWarning(__func__, std::string(kFlashFile) + " cannot be loaded");
             setControlVisibleEnabled(true);
             return;
         }

@@ -191,6 +191,9 @@ public:
 
     // ---- skeleton, sprite, label and sound ----
 
+    // The named animation's length in seconds; 0 for a null skeleton or an unknown name.
+    static float getAnimationDuration(const KQSkeletonAnimation* skeleton, const std::string& name);
+
     // Replaces the slot's picture with imageFile when the slot and its setup attachment
     // exist; otherwise tells the host to show a message and changes nothing.
     static void setSlotTexture(KQSkeletonAnimation* skeleton, const std::string& slotName,

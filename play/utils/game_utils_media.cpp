@@ -1,5 +1,5 @@
-// GameUtils: skeleton slot pictures, the dark sprite look, label copies, keyed sounds and
-// the debug overlay.
+// GameUtils: skeleton animation lengths and slot pictures, the dark sprite look, label
+// copies, keyed sounds and the debug overlay.
 #include <climits>
 #include <cstdio>
 
@@ -13,6 +13,7 @@
 #include "engine/nodes/sprite.h"
 #include "engine/render/gl_program.h"
 #include "engine/scene/layer.h"
+#include "engine/skeleton/animation.h"
 #include "engine/skeleton/skeleton.h"
 #include "engine/skeleton/skeleton_data.h"
 #include "play/utils/game_utils.h"
@@ -56,7 +57,12 @@ int outlineForWord(const std::string& word) {
 
 }  // namespace
 
-// ---- skeleton slots ----
+// ---- skeletons ----
+
+float GameUtils::getAnimationDuration(const KQSkeletonAnimation* skeleton, const std::string& name) {
+    const engine::skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
+    return animation ? animation->getDuration() : 0;
+}
 
 void GameUtils::setSlotTexture(KQSkeletonAnimation* skeleton, const std::string& slotName,
                                const std::string& imageFile) {

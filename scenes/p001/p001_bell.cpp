@@ -106,7 +106,7 @@ void P001::ShowBell() {
         engine::skel::TrackEntry* current = b->getCurrent(0);
         if (current && current->getAnimation() == a) b->resumeAnimation(current, 1);
         b->addAnimation("aniIdle", true);
-        b->runActionDelay(a ? a->getDuration() : 0, [b] { b->setEnabled(true, true); });
+        b->runActionDelay(GameUtils::getAnimationDuration(b, "aniAction01"), [b] { b->setEnabled(true, true); });
     }),
                                           nullptr));
 }
@@ -120,8 +120,7 @@ bool P001::onBellTouchAble(Node*, KQTouchEvent*) {
     if (currentChairLayer) currentChairLayer->setEnabled(false, true);
     raidosLayer->setEnabled(false, true);
     if (currentTissueBox) currentTissueBox->setEnabled(false, true);
-    const engine::skel::Animation* ring = b->getAnimation("aniAction02");
-    b->runActionDelay(ring ? ring->getDuration() : 0, [this, b] {
+    b->runActionDelay(GameUtils::getAnimationDuration(b, "aniAction02"), [this, b] {
         showScore(Vec2(getVisibleRect().getMidX(), getVisibleRect().getMidY()),
                   [this] { checkEgg([this] { ReadyNpcAni(); }); }, 1.0f);
         GameUtils::moveOutSlaverLayer(npcheadLayer, npcheadLayer->getSavedPosition(), 0, kSlideSeconds, nullptr);

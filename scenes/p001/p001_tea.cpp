@@ -46,11 +46,6 @@ const Vec2 kCupOffset(-30, -20);
 
 KQSkeletonAnimation* skeletonOf(Node* node) { return dynamic_cast<KQSkeletonAnimation*>(node); }
 
-float durationOf(KQSkeletonAnimation* skeleton, const char* animation) {
-    const engine::skel::Animation* a = skeleton ? skeleton->getAnimation(animation) : nullptr;
-    return a ? a->getDuration() : 0;
-}
-
 // A cup shown at the tea level fill of its "aniUp", played backwards and held there.
 void holdReversedAt(KQSkeletonAnimation* cup, float fill) {
     engine::skel::TrackEntry* entry = cup->playAnimationReverse("aniUp", false);
@@ -174,7 +169,7 @@ void P001::onTeaPotComplete(int track, int, KQSkeletonAnimation* image) {
         KQSkeletonAnimation* cup = pourCup;
         CupRecord* r = cupRecordOf(cup);
         if (!r) return;
-        const float d = durationOf(cup, "aniUp");
+        const float d = GameUtils::getAnimationDuration(cup, "aniUp");
         // A sip leaves the cup's clock held.
         cup->resumeAllAnimation(1);
         if (r->sips == 0) {
@@ -331,7 +326,7 @@ void P001::TeaCupDownOnceUp(KQSkeletonAnimation* sipper) {
     engine::RefPtr<KQSkeletonAnimation> followed(skeletonOf(sipper->getFollowingNode()));
     if (!followed) sipper->setEnabled(false, true);
     sipper->seekAnimation(sipper->playAnimationReverse("aniUp", false), r->fill);
-    const float t = std::min(durationOf(sipper, "aniUp") / 3, r->fill);
+    const float t = std::min(GameUtils::getAnimationDuration(sipper, "aniUp") / 3, r->fill);
     PlayNpcProudAni(followed ? followed.get() : sipper);
     if (followed) followed->seekAnimation(followed->playAnimationReverse("aniUp", false), r->fill);
     if (r->fill > t) r->fill -= t;

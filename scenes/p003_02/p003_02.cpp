@@ -42,7 +42,6 @@ constexpr float kIntroDelay = 0.5f;
 constexpr float kItemInDelay = 0.6f;
 constexpr float kCountDownDelay = 1.0f;
 constexpr float kHandFade = 0.5f;
-constexpr float kCloudFade = 0.5f;
 constexpr float kBackHome = 2.0f;
 constexpr float kArrowInterval = 3.0f;
 constexpr float kArrowBlink = 1.0f;

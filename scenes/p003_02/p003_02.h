@@ -55,6 +55,7 @@ public:
     static constexpr float kSpinInterval = 0.01f;
     static constexpr float kRainbowDelay = 2.0f;
     static constexpr float kFinishDelay = 5.0f;
+    static constexpr float kCloudFade = 0.5f;
     static constexpr int kCloudLayerZ = 20;
     static constexpr int kCloudZ = 11;
 

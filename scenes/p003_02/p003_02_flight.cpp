@@ -35,7 +35,6 @@ constexpr float kSkewBackReleased = 0.5f;
 constexpr float kCloudMargin = 200;
 constexpr float kDriftExtra = 400;
 constexpr float kFallExtra = 600;
-constexpr float kCloudFade = 0.5f;
 constexpr float kShakeRotor = 45;
 constexpr float kShakeRotorTime = 2.0f;
 constexpr float kPraiseScale = 0.75f;

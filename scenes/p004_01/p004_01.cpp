@@ -15,7 +15,6 @@
 #include "engine/nodes/sprite.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/director.h"
-#include "engine/skeleton/animation.h"
 #include "play/physics/simple_box2d.h"
 #include "play/utils/game_utils.h"
 #include "toolkit/canvas/kq_canvas.h"
@@ -43,11 +42,6 @@ constexpr float kPenSize = 1.5f;
 b2Vec2 toMetres(const Vec2& p) { return b2Vec2(p.x / SimpleBox2d::kPixelsPerMetre, p.y / SimpleBox2d::kPixelsPerMetre); }
 
 }  // namespace
-
-float P004_01::animationTime(KQSkeletonAnimation* skeleton, const char* name) {
-    const engine::skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
-    return animation ? animation->getDuration() : 0;
-}
 
 // ---- registration ----
 

@@ -140,7 +140,6 @@ public:
     bool isBubbleReady() const { return _isBubbleReady; }
     bool isBubbleShown() const { return _isBubbleShown; }
     bool isExiting() const { return _isExiting; }
-    const engine::Vec2& getTargetPoint() const { return _targetPoint; }
     int getHatIndex() const { return _hatIndex; }
     int getBoxTapCount() const { return _boxTapCount; }
     bool isBoxTappable() const { return _isBoxTappable; }
@@ -152,8 +151,6 @@ public:
 
 private:
     // ---- p004_01.cpp ----
-    // The named animation's length in seconds; 0 when the skeleton lacks it.
-    static float animationTime(KQSkeletonAnimation* skeleton, const char* name);
     void onIntroOver();
     // The touch's current point onto the father, in interface coordinates as the platform's
     // touches take them.

@@ -11,7 +11,6 @@
 #include "engine/action/action_composite.h"
 #include "engine/action/action_instant.h"
 #include "engine/action/action_property.h"
-#include "engine/skeleton/animation.h"
 #include "play/dialog/rh_modal_dialog_ex.h"
 #include "play/utils/game_utils.h"
 #include "scenes/p004_01/p004_01.h"
@@ -137,7 +136,7 @@ bool P004_01::onPopScenceTouchAble(Node*, KQTouchEvent*) {
     float a = 0;
     if (_boxDady) {
         _boxDady->playAnimation("aniAction", false, 0);
-        a = animationTime(_boxDady, "aniAction");
+        a = GameUtils::getAnimationDuration(_boxDady, "aniAction");
     }
     if (_boxTapCount < 3) {
         _boxLayer->runAction(Sequence::create(
@@ -156,7 +155,7 @@ bool P004_01::onPopScenceTouchAble(Node*, KQTouchEvent*) {
         DelayTime::create(a * 0.5f), CallFunc::create([this] {
             if (_boxDady) _boxDady->playAnimation("aniIdle2", true, 0);
         }),
-        DelayTime::create(animationTime(boxHalf(_boxLayer, 1), "aniAction03")),
+        DelayTime::create(GameUtils::getAnimationDuration(boxHalf(_boxLayer, 1), "aniAction03")),
         CallFunc::create([this] { onBoxOpening(); }), nullptr));
     return true;
 }

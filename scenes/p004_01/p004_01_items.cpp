@@ -10,7 +10,6 @@
 #include "engine/action/action_instant.h"
 #include "engine/action/action_property.h"
 #include "engine/event/touch.h"
-#include "engine/skeleton/animation.h"
 #include "play/utils/game_utils.h"
 #include "play/utils/interaction.h"
 #include "play/utils/particle_system_quad_ex.h"
@@ -90,7 +89,7 @@ void P004_01::hideBubble() {
     for (KQSprite* shadow : _keyShadows)
         Interaction::hide(shadow, 0, 0, 0.8f, Vec2(Interaction::kHideInPlace, Interaction::kHideInPlace), false,
                           nullptr, nullptr);
-    _bubble->runActionDelay(animationTime(_bubble, "aniTap"), [this] { _isBubbleReady = true; });
+    _bubble->runActionDelay(GameUtils::getAnimationDuration(_bubble, "aniTap"), [this] { _isBubbleReady = true; });
 }
 
 void P004_01::showBubble(Node* door) {
@@ -106,7 +105,7 @@ void P004_01::showBubble(Node* door) {
     _bubble->playAnimation("aniApp", false, 0);
     _bubble->addAnimation("aniIdle", true, 0, 0);
     Common::sound.play("Common:want", 0, 0.2f, false, nullptr, 1.0f);
-    _bubble->runActionDelay(animationTime(_bubble, "aniApp"), [this] { _isBubbleShown = true; });
+    _bubble->runActionDelay(GameUtils::getAnimationDuration(_bubble, "aniApp"), [this] { _isBubbleShown = true; });
 }
 
 // ---- the exit to stage 2 ----
@@ -170,7 +169,7 @@ void P004_01::CheckBugHitMosue(Node*) {
                                           engine::EaseQuadraticActionIn::create(engine::MoveTo::create(0.2f, eatPoint)),
                                           nullptr));
     getSceneJson()->setEnabled(false, false);
-    _dady->runActionDelay(2 * animationTime(_dady, "aniEat"), [this] { onBugEaten(); });
+    _dady->runActionDelay(2 * GameUtils::getAnimationDuration(_dady, "aniEat"), [this] { onBugEaten(); });
 }
 
 void P004_01::onBugEaten() {

@@ -11,7 +11,6 @@
 #include "engine/action/action_property.h"
 #include "engine/base/log.h"
 #include "engine/event/touch.h"
-#include "engine/skeleton/animation.h"
 #include "play/utils/game_utils.h"
 #include "play/utils/interaction.h"
 #include "play/utils/qd_clipping_node.h"
@@ -43,11 +42,6 @@ std::string numbered(const char* format, int n) {
     char name[32];
     std::snprintf(name, sizeof name, format, n);
     return name;
-}
-
-float animationTime(KQSkeletonAnimation* skeleton, const char* name) {
-    const engine::skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
-    return animation ? animation->getDuration() : 0;
 }
 
 // Plays name once, then loops "aniIdle".
@@ -171,7 +165,7 @@ void P004_02::onEnterTransitionDidFinish() {
     Common::sound.play("Voice:boy_p004_02");
     if (!_ready) return;
     runAction(Sequence::create(DelayTime::create(0), CallFunc::create([this] { playOnceThenIdle(_dady, "aniHappy"); }),
-                               DelayTime::create(animationTime(_dady, "aniHappy")),
+                               DelayTime::create(GameUtils::getAnimationDuration(_dady, "aniHappy")),
                                CallFunc::create([this] { onIntroOver(); }), nullptr));
 }
 
@@ -325,7 +319,7 @@ void P004_02::onScenceTouchEnded(Node*, KQTouchEvent* event) {
     target->restoreSavedScale(kHoleScaleTime);
 
     Node* stop = target->getChildByName("ani_key");
-    const float turnTime = animationTime(key, "aniRotation");
+    const float turnTime = GameUtils::getAnimationDuration(key, "aniRotation");
     key->runAction(Sequence::create(
         engine::MoveTo::create(0.2f, key->getParent()->convertToNodeSpace(GameUtils::worldPositionOf(stop))), DelayTime::create(0.2f),
         CallFunc::create([this, key, hole] {
@@ -388,9 +382,9 @@ void P004_02::gameOver() {
     for (const char* name : {"ani_mom", "ani_baby"})
         if (Node* figure = bg ? bg->getChildByName(name) : nullptr) figure->setVisible(false);
 
-    runAction(Sequence::create(DelayTime::create(animationTime(door, "aniOpen")),
+    runAction(Sequence::create(DelayTime::create(GameUtils::getAnimationDuration(door, "aniOpen")),
                                CallFunc::create([this] { onFamilyOut(); }),
-                               DelayTime::create(animationTime(_dady, "aniHappy") + kFinishPause),
+                               DelayTime::create(GameUtils::getAnimationDuration(_dady, "aniHappy") + kFinishPause),
                                CallFunc::create([this] { onFinish(); }), nullptr));
 }
 

@@ -210,8 +210,7 @@ void P005::NpcBlowPipe() {
     boy->runActionDelay(kPipeSoundDelay, [] { Common::sound.play("P005:001"); });
     boy->playAnimation("aniAction", false, 0);
     boy->addAnimation("aniIdle", true, 0);
-    const engine::skel::Animation* pipe = boy->getAnimation("aniAction");
-    runActionDelay((pipe ? pipe->getDuration() : 0) + kAfterPipe, [this] { MonkeyStepInScreen(); });
+    runActionDelay(GameUtils::getAnimationDuration(boy, "aniAction") + kAfterPipe, [this] { MonkeyStepInScreen(); });
 }
 
 void P005::MonkeyStepInScreen() {

@@ -222,8 +222,7 @@ void P005::DoMonkeyEatFruit(SMonkeyData* data, Node* clone, KQSkeletonAnimation*
     Common::sound.stop(_strMonkeySoundId[data->index]);
     Common::sound.play("P005:006");
     monkey->playAnimation("aniEat", false, 0);
-    const engine::skel::Animation* eat = monkey->getAnimation("aniEat");
-    const float eatSeconds = eat ? eat->getDuration() : 0;
+    const float eatSeconds = GameUtils::getAnimationDuration(monkey, "aniEat");
     if (variant == kGoodFruit) {
         lightStar(data);
         monkey->addAnimation("aniHappy", false, 0);

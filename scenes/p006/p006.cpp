@@ -13,7 +13,7 @@
 #include "engine/event/touch.h"
 #include "engine/nodes/draw_node.h"
 #include "engine/nodes/render_texture.h"
-#include "engine/skeleton/animation.h"
+#include "play/utils/game_utils.h"
 #include "play/utils/voice_wait.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
@@ -182,8 +182,7 @@ void P006::onEnterTransitionDidFinish() {
 }
 
 void P006::onIntroWalkIn() {
-    const skel::Animation* in = _npc->getAnimation("aniIn");
-    const float d = in ? in->getDuration() : 0;
+    const float d = GameUtils::getAnimationDuration(_npc, "aniIn");
     runActionDelay(d, [this] { onIntroCheer(); });
     const char* voice = isGirl() ? "Voice:girl_p006_01" : "Voice:boy_p006_02";
     VoiceWait::start(this, {"P006:011", "P006:012"}, d + VoiceWait::kInterval, [voice] { Common::sound.play(voice); });

@@ -89,11 +89,6 @@ void playSteps(KQSkeletonAnimation* skeleton, const char* steps) {
     }
 }
 
-float durationOf(KQSkeletonAnimation* skeleton, const char* name) {
-    const skel::Animation* animation = skeleton ? skeleton->getAnimation(name) : nullptr;
-    return animation ? animation->getDuration() : 0;
-}
-
 std::string currentName(KQSkeletonAnimation* skeleton) {
     skel::TrackEntry* entry = skeleton ? skeleton->getCurrent(0) : nullptr;
     return entry && entry->getAnimation() ? entry->getAnimation()->getName() : std::string();
@@ -103,7 +98,7 @@ std::string currentName(KQSkeletonAnimation* skeleton) {
 void poseAt(KQSkeletonAnimation* skeleton, const char* name, bool atEnd, bool hold) {
     skel::TrackEntry* entry = skeleton->playAnimation(name, false, 0);
     if (!entry) return;
-    entry->setTime(atEnd ? durationOf(skeleton, name) : 0);
+    entry->setTime(atEnd ? GameUtils::getAnimationDuration(skeleton, name) : 0);
     skeleton->update(0);
     if (hold) skeleton->pauseAnimation(entry);
 }
@@ -292,7 +287,8 @@ void P006::playHidingRoutine(KQSkeletonAnimation* animal, SAnimalData* data) {
         animal->runActionDelay(2.0f, [animal, data] {
             engine::log("in 10");
             animal->playAnimation("aniIn", false, 0);
-            animal->runActionDelay(0.3f * durationOf(animal, "aniIn"), [data] { data->present = true; });
+            animal->runActionDelay(0.3f * GameUtils::getAnimationDuration(animal, "aniIn"),
+                                   [data] { data->present = true; });
             for (int i = 0; i < 3; ++i) animal->addAnimation("aniIdle", false, 0);
             animal->addAnimation("aniOut", false, 0);
         });
@@ -308,7 +304,7 @@ void P006::playLitRoutine(KQSkeletonAnimation* animal, SAnimalData* data) {
     playSteps(animal, routine.steps);
     if (n == 1) playSteps(data->partner, routine.steps);
     if (n != 9 && n != 10) return;
-    const float pause = static_cast<float>(lrand48() % 3 + 3) + durationOf(animal, "aniLook");
+    const float pause = static_cast<float>(lrand48() % 3 + 3) + GameUtils::getAnimationDuration(animal, "aniLook");
     animal->runActionDelay(pause, [this, animal, data, n] {
         if (n == 9) {
             playSteps(animal, "aniIn aniIdle*");
@@ -356,7 +352,7 @@ void P006::PlayShingThingsSound(KQSkeletonAnimation* animal) {
         if (!hit) return;
         const std::string cur = currentName(animal);
         if (cur == "aniIn") {
-            const float d = durationOf(animal, "aniIn");
+            const float d = GameUtils::getAnimationDuration(animal, "aniIn");
             const float t = animal->getCurrent(0)->getTime();
             if (t > 0.1f * d && t < 0.7f * d && !data->inSoundPlayed) {
                 data->inSoundPlayed = true;
@@ -448,7 +444,7 @@ void P006::pickAnimal(KQSkeletonAnimation* animal, SAnimalData* data, KQTouchEve
 
     animal->stopAllActions();
     animal->stopAllAnimation();
-    const float d = durationOf(animal, "aniClick");
+    const float d = GameUtils::getAnimationDuration(animal, "aniClick");
     animal->playAnimation("aniClick", false, 0);
     if (data->partner) data->partner->playAnimation("aniClick", false, 0);
     GameUtils::layerChange(animal, _sceneJson, 0);

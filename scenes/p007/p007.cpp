@@ -13,6 +13,7 @@
 #include "engine/nodes/label.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/nodes/sprite.h"
+#include "play/utils/game_utils.h"
 #include "play/utils/interaction.h"
 #include "play/utils/rh_ani_types.h"
 #include "play/utils/versus_panel.h"
@@ -261,9 +262,9 @@ void P007::onEnterTransitionDidFinish() {
     Common::sound.play(kEntryVoice);
     schedule([this](float dt) { updatePlayer01(dt); }, kTongueTick, "updatePlayer01");
     startCloudDrift();
-    const engine::skel::Animation* happy = _lizard1.front->getAnimation("aniHappy");
+    const float happy = GameUtils::getAnimationDuration(_lizard1.front, "aniHappy");
     runAction(engine::Sequence::create(engine::DelayTime::create(0.5f), call([this] { playGreeting(); }),
-                                       engine::DelayTime::create(happy ? happy->getDuration() : 0),
+                                       engine::DelayTime::create(happy),
                                        call([this] { afterGreeting(); }), nullptr));
 }
 

@@ -203,6 +203,9 @@ private:
     std::array<engine::Node*, 2> m_backLayers = {};
     std::array<engine::Node*, 4> m_midLayers = {};
     std::array<engine::Node*, 2> m_clouds = {};
+    // Units a second of the back layers and clouds, and of the middle layers.
+    float m_backSpeed = 0;
+    float m_midSpeed = 0;
     std::array<SThingData, 7> m_thingData = {};
     std::vector<engine::Node*> m_fixedThings;
     std::vector<engine::Node*> m_similarThings;

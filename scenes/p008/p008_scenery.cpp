@@ -51,6 +51,8 @@ void P008::initScenery() {
     m_backLayers = {json->getSubNode("bg01_back"), json->getSubNode("bg01_back_1")};
     for (int i = 0; i < 4; ++i) m_midLayers[i] = json->getSubNode("bg_mid" + std::to_string(i + 1));
     m_clouds = {json->getSubNode("cloud01N"), json->getSubNode("cloud02N")};
+    m_backSpeed = speedOf("bg_back");
+    m_midSpeed = speedOf("bg_mid");
     m_thing1Left = json->getSubNode("thing1Left");
     m_thing1Right = json->getSubNode("thing1Right");
     for (int n = 1; n <= kThingCount; ++n) {
@@ -100,8 +102,8 @@ void P008::fadeAndPark(Node* node) {
 // ---- the scroll, then the fairy ----
 
 void P008::makeBgMoveLogic(float dt) {
-    const float back = speedOf("bg_back") * dt;
-    const float mid = speedOf("bg_mid") * dt;
+    const float back = m_backSpeed * dt;
+    const float mid = m_midSpeed * dt;
     for (int i = 0; i < 2; ++i) {
         if (Node* layer = m_backLayers[i]) IsMoveOutScreen(layer, layer->getPositionX() + back, -kBackWrap, kBackWrap);
         if (Node* cloud = m_clouds[i]) {

@@ -15,7 +15,6 @@
 #include "engine/base/log.h"
 #include "engine/nodes/label.h"
 #include "engine/nodes/particle_system.h"
-#include "engine/skeleton/animation.h"
 #include "play/utils/game_utils.h"
 #include "play/utils/interaction.h"
 #include "play/utils/rh_ani_types.h"
@@ -229,7 +228,7 @@ void P009::onExit() { PBase::onExit(); }
 void P009::moveLayerBallon() {
     _skyRunning = true;
     schedule([this](float dt) { updateSky(dt); }, "updateSky");
-    const float action = animationSeconds(_player1.horn, "aniAction");
+    const float action = GameUtils::getAnimationDuration(_player1.horn, "aniAction");
     auto* rise = engine::EaseSineOut::create(engine::MoveTo::create(4, _ballonLayer->getSavedPosition()));
     _ballonLayer->runAction(engine::Sequence::create(
         engine::DelayTime::create(0.5f), call([] { Common::sound.play("P009:001"); }), rise,
@@ -377,7 +376,8 @@ void P009::finishEnd() {
     playNPCEndAni();
     for (Player* p : {&_player1, &_player2}) {
         p->bubble->playAnimation("aniClose", false, 0);
-        Interaction::hide(p->wishPicture, RHAniTypeHideShrink, 0, animationSeconds(p->bubble, "aniClose"),
+        const float close = GameUtils::getAnimationDuration(p->bubble, "aniClose");
+        Interaction::hide(p->wishPicture, RHAniTypeHideShrink, 0, close,
                           Vec2(Interaction::kHideInPlace, Interaction::kHideInPlace), false, nullptr, nullptr);
     }
     setGameScore();
@@ -418,9 +418,4 @@ void P009::setGameScore() { Versus::storeResult("p009", _mode == kModePve, _scor
 Vec2 P009::inParentOf(engine::Node* node, const Vec2& world) {
     engine::Node* parent = node ? node->getParent() : nullptr;
     return parent ? parent->convertToNodeSpace(world) : world;
-}
-
-float P009::animationSeconds(KQSkeletonAnimation* skeleton, const char* animation) {
-    const engine::skel::Animation* a = skeleton ? skeleton->getAnimation(animation) : nullptr;
-    return a ? a->getDuration() : 0;
 }

@@ -196,9 +196,6 @@ private:
     void slideHint(const engine::Vec2& from, float delay);
     void playRider(int player, const char* animation);
     bool near(engine::Node* area, const engine::Vec2& world) const;
-    float suctionSeconds(KQSkeletonAnimation* cloud) const { return animationSeconds(cloud, "aniSuction"); }
-    // An animation's length; 0 when the skeleton lacks it.
-    static float animationSeconds(KQSkeletonAnimation* skeleton, const char* animation);
     // Where a world point lies in a node's parent.
     static engine::Vec2 inParentOf(engine::Node* node, const engine::Vec2& world);
     bool ready() const { return _ready; }

@@ -12,7 +12,6 @@
 #include "engine/base/log.h"
 #include "engine/event/touch.h"
 #include "engine/nodes/label.h"
-#include "engine/skeleton/animation.h"
 #include "play/utils/game_utils.h"
 #include "play/utils/interaction.h"
 #include "play/utils/rh_ani_types.h"
@@ -235,7 +234,7 @@ void P009::playBubbleAppAni() {
 
 void P009::playBubbleDelAni(int player) {
     Player& p = playerOf(player);
-    const float close = animationSeconds(p.bubble, "aniClose");
+    const float close = GameUtils::getAnimationDuration(p.bubble, "aniClose");
     p.bubble->playAnimation("aniClose", false, 0);
     Interaction::hide(p.wishPicture, RHAniTypeHideShrink, 0, close,
                       Vec2(Interaction::kHideInPlace, Interaction::kHideInPlace), false, nullptr, nullptr);
@@ -283,7 +282,7 @@ bool P009::onCloudTouchAble(engine::Node* node, KQTouchEvent* event) {
     cloud->runAction(catchUp);
     stopActionByTag(kTagDragSound);
     const char* sound = kDragSounds[cloud->getTag() % 3];
-    const float click = animationSeconds(cloud, "aniClick");
+    const float click = GameUtils::getAnimationDuration(cloud, "aniClick");
     auto* loop = engine::RepeatForever::create(engine::Sequence::create(
         engine::DelayTime::create(0.1f), call([sound] { Common::sound.play(sound); }),
         engine::DelayTime::create(click), nullptr));
@@ -395,13 +394,13 @@ void P009::deliver(int player, KQSkeletonAnimation* cloud) {
     cloud->runAction(engine::MoveTo::create(0.2f, inParentOf(cloud, GameUtils::worldPositionOf(p.area))));
     p.horn->playAnimation("aniSuction", false, 0);
     p.horn->addAnimation("aniWork", true, 0);
-    const float suction = suctionSeconds(cloud);
+    const float suction = GameUtils::getAnimationDuration(cloud, "aniSuction");
     if (_tutorial) {
         GameSaveData::getInstance()->setIsP009FirstIn(false);
         _tutorial = false;
         _tutorialCloud = nullptr;
         p.bubble->playAnimation("aniClose", false, 0);
-        Interaction::hide(p.wishPicture, RHAniTypeHideShrink, 0, animationSeconds(p.bubble, "aniClose"),
+        Interaction::hide(p.wishPicture, RHAniTypeHideShrink, 0, GameUtils::getAnimationDuration(p.bubble, "aniClose"),
                           Vec2(Interaction::kHideInPlace, Interaction::kHideInPlace), false, nullptr, nullptr);
         runActionDelay(suction, [this] {
             Common::sound.play("P009:005");

@@ -80,7 +80,7 @@ void P009::onMachineDelivered(KQSkeletonAnimation* cloud) {
     cloud->playAnimation("aniSuction", false, 0);
     _player2.horn->playAnimation("aniSuction", false, 0);
     _player2.horn->addAnimation("aniWork", true, 0);
-    runActionDelay(suctionSeconds(cloud), [this] {
+    runActionDelay(GameUtils::getAnimationDuration(cloud, "aniSuction"), [this] {
         if (!_gameOver) playBubbleDelAni(1);
         changeHotBallScale();
     });

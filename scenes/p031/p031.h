@@ -122,13 +122,8 @@ public:
     PopDialog* getPopDialog() const { return _popDialog; }
     int getCurrentPage() const { return _curPage; }
     float getPageWidth() const { return _pageWidth; }
-    float getScrollOffset() const { return _scrollOffset; }
-    bool isHideOnRight() const { return _hideOnRight; }
-    bool isDragging() const { return _dragging; }
-    bool isTapAllowed() const { return _tapAllowed; }
     KQLayer* getShowPage() const { return _showPage; }
     KQLayer* getHidePage() const { return _hidePage; }
-    KQLayer* getClothScroll() const { return _clothScroll; }
     const std::vector<KQLayer*>& getItems() const { return _items; }
 
     // ---- rules the room reads by (pure, for its tables) ----

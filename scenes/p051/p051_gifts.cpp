@@ -8,7 +8,6 @@
 #include "app/config/config_data_template.h"
 #include "app/config/config_records.h"
 #include "app/state/game_save_data.h"
-#include "engine/base/log.h"
 #include "engine/io/user_default.h"
 #include "engine/nodes/particle_system.h"
 #include "play/utils/particle_system_quad_ex.h"
@@ -16,14 +15,11 @@
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 namespace {
 
 using List = std::vector<std::string>;
-
-void logGift(const char* function, const std::string& what) {
-    engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", function, what.c_str());
-}
 
 GiftTemplate* giftRow(int number) {
     char key[16];
@@ -40,7 +36,7 @@ List split(const std::string& text) {
 // The piece k of a list, or null (logged) when the list is shorter than the kinds list.
 const std::string* pieceAt(const List& list, size_t k, const char* function, const std::string& what) {
     if (k < list.size()) return &list[k];
-    logGift(function, what + " lists fewer entries than its kinds");
+    KQUtils::logWarning(function, what + " lists fewer entries than its kinds");
     return nullptr;
 }
 
@@ -53,7 +49,7 @@ void P051::addGiftByGiftLevel() {
     for (int i = 1; i <= kGiftCount; ++i) {
         GiftTemplate* row = giftRow(i);
         if (!row) {
-            logGift(__func__, "no gift row " + std::to_string(i));
+            KQUtils::logWarning(__func__, "no gift row " + std::to_string(i));
             continue;
         }
         if (i > level) {
@@ -83,7 +79,7 @@ void P051::addGiftByGiftLevel() {
 void P051::addNewGiftToScene(int number) {
     GiftTemplate* row = giftRow(number);
     if (!row) {
-        logGift(__func__, "no gift row " + std::to_string(number));
+        KQUtils::logWarning(__func__, "no gift row " + std::to_string(number));
         return;
     }
     const List kinds = split(row->itemTypes), objects = split(row->itemImages), holders = split(row->itemHolders),
@@ -111,7 +107,7 @@ engine::Node* P051::prepareGiftPlace(const char* function, const std::string& pl
     engine::Node* holder = layout ? layout->getSubNode(placeholder) : nullptr;
     engine::Node* parent = holder ? holder->getParent() : nullptr;
     if (!parent) {
-        logGift(function, "no placeholder \"" + placeholder + "\" for \"" + name + "\"");
+        KQUtils::logWarning(function, "no placeholder \"" + placeholder + "\" for \"" + name + "\"");
         return nullptr;
     }
     // An earned object replaces its before object, and a gift placed again itself.
@@ -134,7 +130,7 @@ void P051::addSpriteToScene(const std::string& object, const std::string& placeh
     if (!parent) return;
     KQSprite* sprite = KQSprite::create("game/p051_scene/tings/" + object + ".png", true);
     if (!sprite) {
-        logGift(__func__, "no picture \"" + object + "\"");
+        KQUtils::logWarning(__func__, "no picture \"" + object + "\"");
         return;
     }
     putAtPlaceholder(sprite, parent, placeholder, name);
@@ -145,7 +141,7 @@ void P051::addSkeletonToScene(const std::string& object, const std::string& plac
     if (!parent) return;
     KQSkeletonAnimation* sk = KQSkeletonAnimation::createWithFile("game/skeleton/p051_scene/" + object, 1);
     if (!sk) {
-        logGift(__func__, "no skeleton \"" + object + "\"");
+        KQUtils::logWarning(__func__, "no skeleton \"" + object + "\"");
         return;
     }
     if (sk->getAnimation("aniIdle")) sk->playAnimation("aniIdle", true, 0);
@@ -169,7 +165,7 @@ void P051::addParticleToScene(const std::string& object, const std::string& plac
     if (!parent) return;
     ParticleSystemQuadEx* particle = ParticleSystemQuadEx::create("particles/" + object + ".plist", true);
     if (!particle) {
-        logGift(__func__, "no particle effect \"" + object + "\"");
+        KQUtils::logWarning(__func__, "no particle effect \"" + object + "\"");
         return;
     }
     particle->setPositionType(engine::ParticleSystemQuad::PositionType::RELATIVE);

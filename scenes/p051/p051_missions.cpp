@@ -14,7 +14,6 @@
 #include "engine/action/action_composite.h"
 #include "engine/action/action_instant.h"
 #include "engine/action/action_property.h"
-#include "engine/base/log.h"
 #include "engine/io/user_default.h"
 #include "engine/nodes/particle_system.h"
 #include "play/dialog/pop_dialog.h"
@@ -24,15 +23,12 @@
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 using engine::Vec2;
 
 namespace {
-
-void logMission(const char* function, const std::string& what) {
-    engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", function, what.c_str());
-}
 
 bool missionExists(const MissionStruct& m) { return m.mission != 0 && m.asker != 0; }
 
@@ -68,12 +64,12 @@ void P051::createMissionBoard() {
     KQBase* mod = layout ? layout->getSubBase("missionBoardMod") : nullptr;
     Node* position = layout ? layout->getSubNode(name) : nullptr;
     if (!mod || !position || !position->getParent()) {
-        logMission(__func__, std::string("no ") + (mod ? name : "missionBoardMod") + " for the board");
+        KQUtils::logWarning(__func__, std::string("no ") + (mod ? name : "missionBoardMod") + " for the board");
         return;
     }
     KQBase* clone = mod->cloneToNode(position->getParent(), KQBase::kCloneKeepZOrder, false, true);
     if (!clone) {
-        logMission(__func__, "the board cannot be cloned");
+        KQUtils::logWarning(__func__, "the board cannot be cloned");
         return;
     }
     Node* board = clone->nodeInstance();
@@ -93,7 +89,7 @@ void P051::createMissionBoard() {
             board->addChild(sprite, kZBoardIcon);
         }
     } else {
-        logMission(__func__, "the board has no \"iconArea\"");
+        KQUtils::logWarning(__func__, "the board has no \"iconArea\"");
     }
     Node* parNode = board->getChildByName("parNode");
     Node* parParent = parNode ? parNode->getParent() : nullptr;
@@ -106,7 +102,7 @@ void P051::createMissionBoard() {
             par->setScale(1 / parParent->getScaleX());
         }
     } else {
-        logMission(__func__, "the board has no \"parNode\"");
+        KQUtils::logWarning(__func__, "the board has no \"parNode\"");
     }
 
     board->setTag(kTagMissionBoard);
@@ -123,7 +119,7 @@ void P051::createMissionBoard() {
 void P051::resetIconScale(KQSprite* sprite, float width, float height) {
     if (!sprite) return;
     if (!(width > 0) || !(height > 0)) {
-        logMission(__func__, "an icon area of no size leaves the icon as it is");
+        KQUtils::logWarning(__func__, "an icon area of no size leaves the icon as it is");
         return;
     }
     PopFinish::resetIconScale(sprite, width, height);
@@ -160,7 +156,7 @@ void P051::popMissionBoard(bool completed) {
     } else {
         PopMission* dialog = PopMission::create(_mission, type);
         if (!dialog) {
-            logMission(__func__, "no mission dialog; the home goes on without it");
+            KQUtils::logWarning(__func__, "no mission dialog; the home goes on without it");
             return;
         }
         addChild(dialog, kZMissionDialog);
@@ -184,7 +180,7 @@ void P051::popDialogCancelSure() {
     if (!_giveUpPopup) {
         PopDialog* popup = PopDialog::create(PopDialog::BUTTON_CLOSE, "");
         if (!popup) {
-            logMission(__func__, "no give-up question; the mission stays");
+            KQUtils::logWarning(__func__, "no give-up question; the mission stays");
             return;
         }
         addChild(popup, kZGiveUpPopup);
@@ -192,7 +188,7 @@ void P051::popDialogCancelSure() {
             _mission = MissionManager::createOneMission(true);
             // The service answers none only for inconsistent stored data: no board then.
             if (!missionExists(_mission)) {
-                logMission("popDialogCancelSure", "no fresh mission after giving up");
+                KQUtils::logWarning("popDialogCancelSure", "no fresh mission after giving up");
                 dropMission();
                 return;
             }
@@ -214,7 +210,7 @@ void P051::giftFly() {
                             ? icon->cloneToNode(_sceneBg, KQBase::kCloneKeepZOrder, false, true)
                             : nullptr;
     if (!cloneBase) {
-        logMission(__func__, "the reward's icon cannot fly");
+        KQUtils::logWarning(__func__, "the reward's icon cannot fly");
         return;
     }
     Node* clone = cloneBase->nodeInstance();
@@ -232,7 +228,7 @@ void P051::giftFly() {
     if (holder && holder->getParent())
         target = _sceneBg->convertToNodeSpace(holder->getParent()->convertToWorldSpace(holder->getPosition()));
     else
-        logMission(__func__, row ? "the reward's place is missing; it flies to the landscape's origin"
+        KQUtils::logWarning(__func__, row ? "the reward's place is missing; it flies to the landscape's origin"
                                  : std::string("no gift row ") + key + "; the reward flies to the landscape's origin");
 
     autoMoveSceneToPos(clone->getPosition() - target, kGiftFlySeconds);

@@ -9,11 +9,11 @@
 #include "app/config/config_data_template.h"
 #include "app/config/config_records.h"
 #include "app/config/message_template.h"
-#include "engine/base/log.h"
 #include "engine/nodes/label.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 
@@ -21,10 +21,6 @@ namespace {
 
 const char* const kButtonNames[] = {"playBtn", "cancelBtn", "GO", "closeBtn"};
 const char* const kOtherNodes[] = {"missionIntro", "itemIcon", "mission_1", "mission_2"};
-
-void logMission(const char* function, const std::string& what) {
-    engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", function, what.c_str());
-}
 
 std::string headName(int asker) {
     char name[16];
@@ -60,28 +56,29 @@ PopMission* PopMission::create(const MissionStruct& mission, eMissionType type) 
 KQLayerJson* PopMission::initLayerJson() {
     KQLayerJson* layout = KQLayerJson::create(kLayoutFile);
     if (!layout) {
-        logMission(__func__, std::string(kLayoutFile) + " cannot be loaded");
+        KQUtils::logWarning(__func__, std::string(kLayoutFile) + " cannot be loaded");
         return nullptr;
     }
     for (const char* name : kButtonNames) {
         if (!layout->getSubBase(name)) {
-            logMission(__func__, std::string(kLayoutFile) + " has no button \"" + name + "\"");
+            KQUtils::logWarning(__func__, std::string(kLayoutFile) + " has no button \"" + name + "\"");
             return nullptr;
         }
     }
     for (const char* name : kOtherNodes) {
         if (!layout->getSubNode(name)) {
-            logMission(__func__, std::string(kLayoutFile) + " has no \"" + name + "\"");
+            KQUtils::logWarning(__func__, std::string(kLayoutFile) + " has no \"" + name + "\"");
             return nullptr;
         }
     }
     if (!layout->getSubLabel("missionIntro") || !layout->getSubSprite("itemIcon")) {
-        logMission(__func__, std::string(kLayoutFile) + " has no label \"missionIntro\" or sprite \"itemIcon\"");
+        KQUtils::logWarning(__func__,
+                            std::string(kLayoutFile) + " has no label \"missionIntro\" or sprite \"itemIcon\"");
         return nullptr;
     }
     for (int i = 1; i <= kAskerCount; ++i) {
         if (!layout->getSubSkeleton(headName(i))) {
-            logMission(__func__, std::string(kLayoutFile) + " has no skeleton \"" + headName(i) + "\"");
+            KQUtils::logWarning(__func__, std::string(kLayoutFile) + " has no skeleton \"" + headName(i) + "\"");
             return nullptr;
         }
     }
@@ -137,7 +134,7 @@ void PopMission::updateData(const MissionStruct& mission, eMissionType type) {
         std::snprintf(row, sizeof row, "mission%02d", mission.mission);
         const MissionTemplate* mt = ConfigDataTemplate<MissionTemplate>::Tem(row);
         key = mt ? mt->messageKey : std::string();
-        if (!mt) logMission(__func__, std::string("no mission row ") + row);
+        if (!mt) KQUtils::logWarning(__func__, std::string("no mission row ") + row);
     }
     _layout->getSubLabel("missionIntro")->setString(key.empty() ? std::string() : MessageTemplate::getText(key));
 }

@@ -1,6 +1,6 @@
 // The game utilities without a GL context: reparenting, hit and overlap tests, pixel
 // tests on decoded pictures, particles and their sounds, the shuffle, the stored and bar
-// lists, and the slot, label, sound and overlay helpers. Steps the engine clock only.
+// lists, and the skeleton, slot, label, sound and overlay helpers. Steps the engine clock only.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -773,7 +773,28 @@ TEST_F(GameUtilsTest, CommaListsAndBarLists) {
     EXPECT_EQ(GameUtils::getVectorFromString(GameUtils::getStringFromVector(round)), round);
 }
 
-// ---- slots, labels, sounds and the overlay ----
+// ---- skeletons, slots, labels, sounds and the overlay ----
+
+TEST_F(GameUtilsTest, AnimationDurationIsZeroForAMissingSkeletonOrName) {
+    KQSkeletonAnimation* skeleton = KQSkeletonAnimation::createWithFile("game/skeleton/utils/box", 1);
+    ASSERT_NE(skeleton, nullptr);
+    struct Case {
+        const char* what;
+        KQSkeletonAnimation* skeleton;
+        const char* name;
+        float seconds;
+    };
+    const Case cases[] = {
+        {"present", skeleton, "idle", 1.0f},
+        {"missing animation", skeleton, "nope", 0},
+        {"empty name", skeleton, "", 0},
+        {"null skeleton", nullptr, "idle", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FLOAT_EQ(GameUtils::getAnimationDuration(c.skeleton, c.name), c.seconds);
+    }
+}
 
 TEST_F(GameUtilsTest, SlotTextureNeedsTheSlotAndItsSetupAttachment) {
     engine::DesktopHost* host = engine::DesktopHost::install();

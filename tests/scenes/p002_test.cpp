@@ -236,7 +236,7 @@ TEST_F(MusicHouse, PlaysASongFromTheWheelAndTheChooserToTheFinishAndHome) {
     h.tapAt(kqdesktop::touchPoint(close));
     ASSERT_TRUE(h.runUntil(
         [&] {
-            auto* loading = findIn<Loading>(kqdesktop::playedScene());
+            auto* loading = kqtest::loadingScreen();
             return loading && loading->getGameNumber() == Loading::kHomeGameNumber;
         },
         2, "the loading screen towards home"));

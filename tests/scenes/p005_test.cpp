@@ -243,7 +243,7 @@ TEST_F(MonkeysMeal, TheFirstEntryGuidesOneThrowThenTwelveGoodFruitsFinishOnceAnd
     h.tap("closeBtn");
     ASSERT_TRUE(waitFor(
         [&] {
-            auto* loading = findIn<Loading>(kqdesktop::playedScene());
+            auto* loading = kqtest::loadingScreen();
             return loading && loading->getGameNumber() == Loading::kHomeGameNumber;
         },
         2, "the loading screen towards home"));

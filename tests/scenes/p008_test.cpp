@@ -365,7 +365,7 @@ TEST_F(SkyMirror, PlaysFromTheTutorialThroughTheSuperModeToTheFinishAndHome) {
     h.tap("closeBtn");
     ASSERT_TRUE(h.runUntil(
         [&] {
-            auto* loading = findIn<Loading>(kqdesktop::playedScene());
+            auto* loading = kqtest::loadingScreen();
             return loading && loading->getGameNumber() == Loading::kHomeGameNumber;
         },
         2, "the loading screen towards home"));

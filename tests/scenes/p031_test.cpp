@@ -31,6 +31,7 @@
 #include "scenes/p031/p031.h"
 #include "support/gestures.h"
 #include "support/scene_harness.h"
+#include "support/scene_probe.h"
 #include "support/test_support.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
@@ -41,6 +42,8 @@ using engine::Input;
 using engine::Node;
 using engine::Vec2;
 using kqtest::SceneHarness;
+using kqtest::findIn;
+using kqtest::worldOf;
 
 namespace {
 
@@ -48,17 +51,6 @@ constexpr int kRoom = 16;
 // A point of the carousel's window below every item, and one of the floor.
 const Vec2 kWindowStrip(681, 312);
 const Vec2 kFloor(681, 150);
-
-Vec2 world(Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-
-template <class T>
-T* findIn(Node* node) {
-    if (!node) return nullptr;
-    if (auto* found = dynamic_cast<T*>(node)) return found;
-    for (Node* child : node->getChildren())
-        if (T* found = findIn<T>(child)) return found;
-    return nullptr;
-}
 
 // Began at the first point, then each leg in frames moves, ended at the last point.
 void dragPath(const std::vector<Vec2>& points, int framesPerLeg) {
@@ -173,7 +165,7 @@ TEST_F(DressingRoom, AVisitFromEntryToTheWayHomeIsKeptForTheNextOne) {
 
     // A tap on the new hat: its mark goes, the stored list loses it, and it is put on.
     size_t sounds = engine::soundLog().size();
-    kqtest::tap(world(picture(P031::kHat)));
+    kqtest::tap(worldOf(picture(P031::kHat)));
     EXPECT_FALSE(light(P031::kHat)->isVisible());
     EXPECT_EQ(h.storedString("girlNewCloths"), "0:13");
     EXPECT_EQ(GameSaveData::getInstance()->getGirlNewCloths(), std::vector<std::string>{"13"});
@@ -207,8 +199,8 @@ TEST_F(DressingRoom, AVisitFromEntryToTheWayHomeIsKeptForTheNextOne) {
     ASSERT_EQ(r->getCurrentPage(), 1);
 
     // Lifted and dropped on the girl, page 1's clothes are put on; the copy fades out.
-    const Vec2 onGirl = world(r->getFrontChef()) + Vec2(0, 160);
-    const Vec2 clothes = world(picture(P031::kCloth));
+    const Vec2 onGirl = worldOf(r->getFrontChef()) + Vec2(0, 160);
+    const Vec2 clothes = worldOf(picture(P031::kCloth));
     dragPath({clothes, clothes + Vec2(0, 60), onGirl}, 10);
     EXPECT_TRUE(r->isBusy());
     EXPECT_EQ(h.storedString("girlEquip"), "1:4:0:3");
@@ -219,7 +211,7 @@ TEST_F(DressingRoom, AVisitFromEntryToTheWayHomeIsKeptForTheNextOne) {
 
     // Dropped on the floor, the shoes fly back onto their hanger with "P031:013".
     sounds = engine::soundLog().size();
-    const Vec2 shoes = world(picture(P031::kShoes));
+    const Vec2 shoes = worldOf(picture(P031::kShoes));
     dragPath({shoes, shoes + Vec2(0, -60), kFloor}, 10);
     EXPECT_TRUE(soundStarted("P031:013", sounds));
     // Back on its hanger after 0.3 s, but the carousel settles for 0.5 s: busy until then.
@@ -235,7 +227,7 @@ TEST_F(DressingRoom, AVisitFromEntryToTheWayHomeIsKeptForTheNextOne) {
     ASSERT_TRUE(settle());
     ASSERT_EQ(r->getCurrentPage(), 9);
     EXPECT_EQ(worn(P031::kShoes), P031::kLocked);
-    kqtest::tap(world(picture(P031::kShoes)));
+    kqtest::tap(worldOf(picture(P031::kShoes)));
     PopDialog* pop = r->getPopDialog();
     ASSERT_NE(pop, nullptr);
     EXPECT_TRUE(pop->isVisible());
@@ -271,7 +263,7 @@ TEST_F(DressingRoom, AVisitFromEntryToTheWayHomeIsKeptForTheNextOne) {
     EXPECT_EQ(r->getFrontNpc(), P031::kGirl);
     ASSERT_TRUE(settle());
     EXPECT_TRUE(r->isFrontOnLeft());
-    kqtest::tap(world(r->getBackChef()) + Vec2(0, 110));
+    kqtest::tap(worldOf(r->getBackChef()) + Vec2(0, 110));
     EXPECT_EQ(r->getFrontNpc(), P031::kBoy);
     ASSERT_TRUE(settle());
 
@@ -280,8 +272,8 @@ TEST_F(DressingRoom, AVisitFromEntryToTheWayHomeIsKeptForTheNextOne) {
     ASSERT_NE(r->getBackButton(), nullptr);
     engine::RefPtr<KQSprite> keptPicture(picture(P031::kHat));
     kqtest::tap(kqdesktop::touchPoint(r->getBackButton()));
-    ASSERT_TRUE(h.runUntil([] { return findIn<Loading>(kqdesktop::playedScene()) != nullptr; }, 2, "the loading screen"));
-    EXPECT_EQ(findIn<Loading>(kqdesktop::playedScene())->getGameNumber(), Loading::kHomeGameNumber);
+    ASSERT_TRUE(h.runUntil([] { return kqtest::loadingScreen() != nullptr; }, 2, "the loading screen"));
+    EXPECT_EQ(kqtest::loadingScreen()->getGameNumber(), Loading::kHomeGameNumber);
     ASSERT_TRUE(h.runUntil([this] { return kqdesktop::sceneStands() && !room(); }, SceneHarness::kSceneBoundSeconds,
                            "the way home"));
     // The room is gone with all it held: nothing but this test holds one of its pictures.
@@ -402,8 +394,8 @@ TEST_F(DressingRoom, AReleaseTurnsThePageByItsDragAndSpeed) {
         }
         EXPECT_EQ(r->getFrontNpc(), P031::kGirl);
         // The show page sits in the window again, the next page beside it on the right.
-        EXPECT_NEAR(world(r->getShowPage()).x, 401, 0.01) << row.moves << " " << row.dx;
-        EXPECT_NEAR(world(r->getHidePage()).x, 401 + r->getPageWidth(), 0.01);
+        EXPECT_NEAR(worldOf(r->getShowPage()).x, 401, 0.01) << row.moves << " " << row.dx;
+        EXPECT_NEAR(worldOf(r->getHidePage()).x, 401 + r->getPageWidth(), 0.01);
     }
 }
 
@@ -506,7 +498,7 @@ TEST_F(DressingRoom, APageFilledDuringAPutOnFadeShowsEveryItem) {
     ASSERT_TRUE(settle());
     P031* r = room();
     ASSERT_EQ(r->getCurrentPage(), 1);
-    kqtest::tap(world(picture(P031::kHat)));
+    kqtest::tap(worldOf(picture(P031::kHat)));
     ASSERT_EQ(harness->storedString("girlEquip"), "0:1:0:0");
     r->updateItemByIndex(r->getShowPage(), 2);
     harness->advance(0.6);
@@ -524,7 +516,7 @@ TEST_F(DressingRoom, ASwipeOf130TowardsTheFrontChildSwapsTheChildren) {
     ASSERT_TRUE(enter());
     ASSERT_TRUE(settle());
     P031* r = room();
-    kqtest::tap(world(r->getFrontChef()) + Vec2(0, 160));
+    kqtest::tap(worldOf(r->getFrontChef()) + Vec2(0, 160));
     harness->advance(0.7);
     EXPECT_EQ(r->getFrontNpc(), P031::kGirl);
     EXPECT_FALSE(r->isBusy());
@@ -553,9 +545,9 @@ TEST_F(DressingRoom, ABusyRoomRefusesTouchesAndSwaps) {
         ASSERT_TRUE(r->isBusy()) << when;
         const int page = r->getCurrentPage();
         kqtest::drag(kFloor, kFloor + Vec2(-200, 0), 6);
-        kqtest::tap(world(r->getBackChef()) + Vec2(0, 110));
+        kqtest::tap(worldOf(r->getBackChef()) + Vec2(0, 110));
         kqtest::tap(kqdesktop::touchPoint(layout->getSubSprite("head_tobin")));
-        kqtest::tap(world(picture(P031::kHat)));
+        kqtest::tap(worldOf(picture(P031::kHat)));
         kqtest::drag(kWindowStrip, kWindowStrip + Vec2(-100, 0), 4);
         EXPECT_EQ(r->getFrontNpc(), P031::kGirl) << when;
         EXPECT_EQ(r->getCurrentPage(), page) << when;
@@ -563,7 +555,7 @@ TEST_F(DressingRoom, ABusyRoomRefusesTouchesAndSwaps) {
     };
     tryEverything("sliding in");
     ASSERT_TRUE(settle());
-    const Vec2 shoes = world(picture(P031::kShoes));
+    const Vec2 shoes = worldOf(picture(P031::kShoes));
     dragPath({shoes, shoes + Vec2(0, -60), kFloor}, 6);
     tryEverything("a copy flying back");
     ASSERT_TRUE(settle());

@@ -26,6 +26,7 @@
 #include "play/dialog/pop_dialog.h"
 #include "scenes/p051/p051.h"
 #include "scenes/p051/pop_mission.h"
+#include "scenes/p051_fixture.h"
 #include "support/scene_probe.h"
 #include "support/scene_harness.h"
 #include "support/test_support.h"
@@ -36,7 +37,7 @@
 #include "toolkit/sprites/kq_sprite.h"
 
 using namespace engine;
-using kqtest::SceneHarness;
+using namespace p051test;
 
 namespace {
 
@@ -67,12 +68,6 @@ void registerStandIns() {
         if (!PLoader::getLoader(n)) new PLoader(n, createPlainStandIn, nullptr);
 }
 
-P051* home() { return kqtest::findIn<P051>(kqdesktop::playedScene()); }
-// The loading screen of the change under way, or null.
-Loading* loadingScreen() { return kqtest::findIn<Loading>(kqdesktop::playedScene()); }
-
-int sounds(const std::string& key) { return kqtest::soundCount(key); }
-
 int missionData(int level) { return 2000000 + kMission * 10000 + kAsker * 100 + level; }
 
 // The centre of a node's own rectangle in world space.
@@ -81,7 +76,7 @@ Vec2 centreOf(Node* node) {
     return node->convertToWorldSpace(Vec2(s.width / 2, s.height / 2));
 }
 
-class HomeGifts : public ::testing::Test {
+class HomeGifts : public p051test::HomeTest {
 protected:
     void SetUp() override { registerStandIns(); }
 
@@ -103,11 +98,6 @@ protected:
         });
         if (scene) harness.advance(0.5);
         return scene;
-    }
-    int loadingTarget(double bound = 2) {
-        Loading* loading = nullptr;
-        harness.runUntil([&] { return (loading = loadingScreen()) != nullptr; }, bound, "the loading screen");
-        return loading ? loading->getGameNumber() : -1;
     }
     std::vector<std::string> events(const std::string& prefix) {
         std::vector<std::string> out;
@@ -133,8 +123,6 @@ protected:
         if (auto* sprite = dynamic_cast<KQSprite*>(node)) return sprite->getSpriteFileName();
         return node ? "other" : "";
     }
-
-    SceneHarness harness;
 };
 
 // ---- the mission cycle ----

@@ -38,6 +38,7 @@
 #include "scenes/p051/p051.h"
 #include "scenes/p051/pop_mission.h"
 #include "scenes/p051/tool_bar_and_dialog.h"
+#include "scenes/p051_fixture.h"
 #include "support/gestures.h"
 #include "support/scene_probe.h"
 #include "support/scene_harness.h"
@@ -50,6 +51,7 @@
 
 using namespace engine;
 using kqtest::SceneHarness;
+using namespace p051test;
 
 namespace {
 
@@ -67,13 +69,7 @@ void registerStandIns() {
         if (!PLoader::getLoader(n)) new PLoader(n, createStandIn, nullptr);
 }
 
-P051* home() { return kqtest::findIn<P051>(kqdesktop::playedScene()); }
-// The loading screen of the change under way, or null.
-Loading* loadingScreen() { return kqtest::findIn<Loading>(kqdesktop::playedScene()); }
-
-int sounds(const std::string& key) { return kqtest::soundCount(key); }
-
-class HomeScene : public ::testing::Test {
+class HomeScene : public p051test::HomeTest {
 protected:
     void SetUp() override { registerStandIns(); }
 
@@ -87,15 +83,7 @@ protected:
         EXPECT_NE(scene, nullptr) << harness.tree();
         return scene;
     }
-    // Steps until a scene change shows the loading screen; its target, or -1.
-    int loadingTarget(double bound = 2) {
-        Loading* loading = nullptr;
-        harness.runUntil([&] { return (loading = loadingScreen()) != nullptr; }, bound, "the loading screen");
-        return loading ? loading->getGameNumber() : -1;
-    }
     size_t hostCount(int action) const { return harness.host()->callsFor(action).size(); }
-
-    SceneHarness harness;
 };
 
 // ---- the playthrough ----

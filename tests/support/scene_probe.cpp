@@ -37,6 +37,8 @@ void registerHomeWhereFree() {
         nullptr);
 }
 
+Loading* loadingScreen() { return findIn<Loading>(kqdesktop::playedScene()); }
+
 int soundCount(const std::string& key) {
     int n = 0;
     for (const engine::SoundLogEntry& e : engine::soundLog()) n += e.key == key ? 1 : 0;

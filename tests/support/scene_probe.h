@@ -1,8 +1,9 @@
 #pragma once
 // What scene tests look for in a played scene: the scene layer of a class, the first or
-// every node of a class below a root, the sounds started since a point of the sound log,
-// a fixture folder in front of the search paths, and a plain home layer under the home
-// scene's number while no home scene registered one.
+// every node of a class below a root, the loading screen of a scene change under way, the
+// sounds started since a point of the sound log, a fixture folder in front of the search
+// paths, and a plain home layer under the home scene's number while no home scene
+// registered one.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "engine/audio/sound_log.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scene.h"
+
+class Loading;
 
 namespace kqtest {
 
@@ -47,6 +50,9 @@ T* playedSceneLayer() {
 inline engine::Vec2 worldOf(engine::Node* node) {
     return node->getParent() ? node->getParent()->convertToWorldSpace(node->getPosition()) : node->getPosition();
 }
+
+// The loading screen of the scene change under way in the played scene, or null.
+Loading* loadingScreen();
 
 // How many sounds of the key the sound log holds (since it was last cleared).
 int soundCount(const std::string& key);
