@@ -3,30 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
-#include "engine/base/object_pool.h"
-
 namespace engine {
 
 Ref::~Ref() = default;
-
-void* Ref::operator new(std::size_t size) {
-    if (void* p = objectpool::allocate(size)) return p;
-    return ::operator new(size);
-}
-
-void* Ref::operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    if (void* p = objectpool::allocate(size)) return p;
-    return ::operator new(size, std::nothrow);
-}
-
-// Over-aligned objects skip the pool, whose slots are 16-byte aligned.
-void* Ref::operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
-
-void Ref::operator delete(void* p) noexcept { objectpool::deallocate(p); }
-
-void Ref::operator delete(void* p, const std::nothrow_t&) noexcept { objectpool::deallocate(p); }
-
-void Ref::operator delete(void* p, std::align_val_t align) noexcept { ::operator delete(p, align); }
 
 void Ref::retain() { _referenceCount.fetch_add(1, std::memory_order_relaxed); }
 

@@ -21,14 +21,6 @@ public:
     Ref* autorelease();
     unsigned int getReferenceCount() const { return _referenceCount.load(std::memory_order_acquire); }
 
-    // Engine objects come from the object pool (engine/base/object_pool.h).
-    static void* operator new(std::size_t size);
-    static void* operator new(std::size_t size, const std::nothrow_t&) noexcept;
-    static void* operator new(std::size_t size, std::align_val_t align);
-    static void operator delete(void* p) noexcept;
-    static void operator delete(void* p, const std::nothrow_t&) noexcept;
-    static void operator delete(void* p, std::align_val_t align) noexcept;
-
 protected:
     Ref() = default;
 
