@@ -144,10 +144,7 @@ public:
     void clear() {
         std::vector<T*> old;
         old.swap(_data);
-        for (size_t i = 0; i < old.size(); ++i) {
-            if (i + kPrefetchAhead < old.size()) __builtin_prefetch(old[i + kPrefetchAhead]);
-            old[i]->release();
-        }
+        eachAhead(old, [](T* p) { p->release(); });
     }
     bool contains(const T* p) const {
         for (T* q : _data) if (q == p) return true;
@@ -173,12 +170,14 @@ private:
     // Counting is an atomic operation on each element, which waits for its cache line: the
     // lines of the elements a few places ahead are asked for meanwhile.
     static constexpr size_t kPrefetchAhead = 4;
-    static void retainEach(const std::vector<T*>& list) {
+    template <class Fn>
+    static void eachAhead(const std::vector<T*>& list, Fn fn) {
         for (size_t i = 0; i < list.size(); ++i) {
             if (i + kPrefetchAhead < list.size()) __builtin_prefetch(list[i + kPrefetchAhead]);
-            list[i]->retain();
+            fn(list[i]);
         }
     }
+    static void retainEach(const std::vector<T*>& list) { eachAhead(list, [](T* p) { p->retain(); }); }
 
     std::vector<T*> _data;
 };

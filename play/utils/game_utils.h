@@ -93,6 +93,8 @@ public:
     static engine::Vec2 getPositionWorld(engine::Node* node, int kind);
     // The node's position in world space: its own position without a parent, (0, 0) for null.
     static engine::Vec2 worldPositionOf(engine::Node* node);
+    // A world point in the node's parent space: the point itself without a node or parent.
+    static engine::Vec2 parentSpaceOf(engine::Node* node, const engine::Vec2& world);
     // Distance between the centres of the two world boxes; -1 with a null node.
     static float GetDistance(engine::Node* a, engine::Node* b);
     static bool isOneCollideWithAnotherOne(engine::Node* a, engine::Node* b, float radius);

@@ -203,6 +203,11 @@ Vec2 GameUtils::worldPositionOf(Node* node) {
     return parent ? parent->convertToWorldSpace(node->getPosition()) : node->getPosition();
 }
 
+Vec2 GameUtils::parentSpaceOf(Node* node, const Vec2& world) {
+    Node* parent = node ? node->getParent() : nullptr;
+    return parent ? parent->convertToNodeSpace(world) : world;
+}
+
 Vec2 GameUtils::getPositionWorld(Node* node, int kind) {
     if (!node) return Vec2::ZERO;
     const Rect r = worldBox(node);

@@ -43,7 +43,7 @@ std::string P001::numbered(const char* format, int a, int b) {
 }
 
 Vec2 P001::placeOver(Node* node, Node* marker) {
-    return node->getParent()->convertToNodeSpace(marker->getParent()->convertToWorldSpace(marker->getPosition()));
+    return GameUtils::parentSpaceOf(node, GameUtils::worldPositionOf(marker));
 }
 
 static PLoader s_loader(P001::kGameNumber, P001::createSceneNode, P001::asyncLoadSceneResource);

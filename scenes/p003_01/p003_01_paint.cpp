@@ -46,11 +46,6 @@ constexpr int kPenDrawStep = 3;
 constexpr float kDoneBlankShare = 0.8f;
 const Size kPointSize(1, 1);
 
-Vec2 inParentOf(Node* node, const Vec2& world) {
-    Node* parent = node->getParent();
-    return parent ? parent->convertToNodeSpace(world) : world;
-}
-
 }  // namespace
 
 // ---- set-up ----
@@ -141,7 +136,7 @@ void P003_01::startPainting() {
     KQLayerJson* json = getSceneJson();
     if (m_palettePen) m_palettePen->setVisible(false);
     if (m_pen && m_palettePen) {
-        m_pen->setPosition(inParentOf(m_pen, GameUtils::worldPositionOf(m_palettePen)));
+        m_pen->setPosition(GameUtils::parentSpaceOf(m_pen, GameUtils::worldPositionOf(m_palettePen)));
         m_pen->saveCurrentProperties();
     }
     if (m_grater) {
@@ -267,7 +262,7 @@ void P003_01::drawLayerFlower(KQSprite* sprite) {
 bool P003_01::isInPaintArea(const Vec2& world) const {
     KQLayerJson* json = getSceneJson();
     Node* area = json ? json->getSubNode("pen_touch_layer") : nullptr;
-    return area && GameUtils::isPointInsideNode(inParentOf(area, world), area, kPointSize);
+    return area && GameUtils::isPointInsideNode(GameUtils::parentSpaceOf(area, world), area, kPointSize);
 }
 
 // ---- palette colours and the pen ----
@@ -290,7 +285,7 @@ bool P003_01::onPaletteColorTouchAble(Node* node, KQTouchEvent* event) {
     if (m_iPaletteColor < 0) return false;
     m_bPenReady = false;
     m_pen->stopAllActions();
-    auto* toFinger = engine::MoveTo::create(0.1f, inParentOf(m_pen, event->touch->getLocation()));
+    auto* toFinger = engine::MoveTo::create(0.1f, GameUtils::parentSpaceOf(m_pen, event->touch->getLocation()));
     toFinger->setTag(kTagToFinger);
     m_pen->runAction(toFinger);
     m_pen->runAction(engine::ScaleTo::create(0.1f, m_pen->getSavedScale() * 1.1f));
@@ -308,7 +303,7 @@ bool P003_01::onPaletteColorWillMoveTo(Node* node, KQTouchEvent* event) {
         m_bPenMovedOnce = true;
     } else {
         m_pen->stopActionByTag(kTagToFinger);
-        m_pen->setPosition(inParentOf(m_pen, event->touch->getLocation()));
+        m_pen->setPosition(GameUtils::parentSpaceOf(m_pen, event->touch->getLocation()));
         Node* tip = m_pen->getChildByName(kTip);
         if (tip && isInPaintArea(GameUtils::worldPositionOf(tip)) && !m_bDragSent) {
             m_bDragSent = true;
@@ -346,7 +341,7 @@ bool P003_01::onFingerTouchAble(Node* /*node*/, KQTouchEvent* event) {
     m_bPenReady = false;
     m_bClickSent = false;
     m_pen->stopActionByTag(kTagPenBob);
-    auto* toFinger = engine::MoveTo::create(0.1f, inParentOf(m_pen, event->touch->getLocation()));
+    auto* toFinger = engine::MoveTo::create(0.1f, GameUtils::parentSpaceOf(m_pen, event->touch->getLocation()));
     toFinger->setTag(kTagToFinger);
     m_pen->runAction(toFinger);
     return true;
@@ -355,7 +350,7 @@ bool P003_01::onFingerTouchAble(Node* /*node*/, KQTouchEvent* event) {
 void P003_01::onFingerWillMoveTo(Node* /*node*/, KQTouchEvent* event) {
     if (!m_pen || !event || !event->touch) return;
     m_pen->stopActionByTag(kTagToFinger);
-    m_pen->setPosition(inParentOf(m_pen, event->touch->getLocation()));
+    m_pen->setPosition(GameUtils::parentSpaceOf(m_pen, event->touch->getLocation()));
     if (!m_bClickSent) {
         m_bClickSent = true;
         drawLayerAble(m_iPaletteColor, m_pen, event);
@@ -388,7 +383,7 @@ bool P003_01::onGraterTouchAble(Node* node, KQTouchEvent* event) {
     m_grater->runAction(engine::ScaleTo::create(0.1f, m_grater->getSavedScale() * 1.2f));
     m_grater->setEnabled(false, true);
     m_grater->setLocalZOrder(kGraterZ);
-    m_grater->runAction(engine::MoveTo::create(0.1f, inParentOf(m_grater, event->touch->getLocation())));
+    m_grater->runAction(engine::MoveTo::create(0.1f, GameUtils::parentSpaceOf(m_grater, event->touch->getLocation())));
     m_grater->runAction(engine::RotateTo::create(0.1f, -30));
     for (DrawLayer* layer : m_drawLayers) {
         KQCanvas* canvas = layer ? layer->getCanvas() : nullptr;
@@ -456,7 +451,7 @@ bool P003_01::onPrintingTouchAble(Node* node, KQTouchEvent* /*event*/) {
 bool P003_01::onPrintingWillMoveTo(Node* node, KQTouchEvent* event) {
     auto* stamp = dynamic_cast<KQSprite*>(node);
     if (!stamp || !event || !event->touch) return false;
-    const Vec2 target = inParentOf(stamp, event->touch->getLocation());
+    const Vec2 target = GameUtils::parentSpaceOf(stamp, event->touch->getLocation());
     if (!stamp->getUserObject()) {
         stamp->stopAllActions();
         auto* clone = dynamic_cast<KQSprite*>(stamp->cloneToNode(getSceneJson(), KQBase::kCloneKeepZOrder, false, true));

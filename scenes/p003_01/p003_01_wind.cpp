@@ -51,9 +51,7 @@ constexpr float kLift = 0.1f;
 constexpr float kHandOverDelay = 2.0f;
 
 Vec2 touchInParent(Node* node, const KQTouchEvent* event) {
-    Node* parent = node->getParent();
-    const Vec2 world = event->touch ? event->touch->getLocation() : event->position;
-    return parent ? parent->convertToNodeSpace(world) : world;
+    return GameUtils::parentSpaceOf(node, event->touch ? event->touch->getLocation() : event->position);
 }
 
 KQBase* base(Node* node) { return KQBase::convertToKQBase(node); }

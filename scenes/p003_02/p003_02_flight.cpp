@@ -46,8 +46,7 @@ const engine::Color3B kWarnColour(255, 0, 0);
 
 // Where the finger is, in the space the windmill moves in.
 Vec2 fingerIn(Node* windmill, KQTouchEvent* event) {
-    const Vec2 world = event && event->touch ? event->touch->getLocation() : Vec2::ZERO;
-    return windmill->getParent() ? windmill->getParent()->convertToNodeSpace(world) : world;
+    return GameUtils::parentSpaceOf(windmill, event && event->touch ? event->touch->getLocation() : Vec2::ZERO);
 }
 
 }  // namespace

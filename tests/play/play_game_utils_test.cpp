@@ -398,6 +398,24 @@ TEST_F(GameUtilsTest, WorldPositionsByKind) {
     expectNear(GameUtils::getPositionWorld(nullptr, 1), Vec2::ZERO);
 }
 
+TEST_F(GameUtilsTest, WorldPositionAndParentSpaceUndoEachOther) {
+    Node* parent = Node::create();
+    parent->setPosition(10, 20);
+    parent->setScale(2);
+    Node* node = Node::create();
+    node->setPosition(5, 5);
+    parent->addChild(node);
+    expectNear(GameUtils::worldPositionOf(node), Vec2(20, 30));
+    expectNear(GameUtils::parentSpaceOf(node, Vec2(20, 30)), Vec2(5, 5));
+    // Without a parent (or a node) world and parent space are one.
+    Node* alone = Node::create();
+    alone->setPosition(7, 8);
+    expectNear(GameUtils::worldPositionOf(alone), Vec2(7, 8));
+    expectNear(GameUtils::parentSpaceOf(alone, Vec2(3, 4)), Vec2(3, 4));
+    expectNear(GameUtils::worldPositionOf(nullptr), Vec2::ZERO);
+    expectNear(GameUtils::parentSpaceOf(nullptr, Vec2(3, 4)), Vec2(3, 4));
+}
+
 TEST_F(GameUtilsTest, RotatePosTurnsCounterClockwise) {
     Vec2 out;
     GameUtils::GetRotatePos(Vec2(11, 5), Vec2(1, 5), 90, out);
