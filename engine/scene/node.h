@@ -223,6 +223,7 @@ protected:
     void markTransformDirty();
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     static void prefetchForVisit(const Node* node);
+    bool noteScheduled();
 
     // Ordered by use: the life cycle passes (enter, exit, cleanup, destruction) and the
     // visit's tests read the first block only, the transform the second; the rest is rarely
@@ -245,6 +246,12 @@ protected:
     bool _ignoreAnchorPointForPosition = false;
     bool _cascadeOpacityEnabled = false, _cascadeColorEnabled = false;
     bool _opacityModifyRGB = false;
+    // Paused by pause() and not resumed since, and whether the node ever scheduled a timer or
+    // an update. A node keeps no state in the scheduler until it schedules, so the life cycle
+    // passes of a large tree ask it only about the nodes that did; what a node schedules
+    // later starts paused from these flags.
+    bool _paused = false;
+    bool _usedScheduler = false;
     uint8_t _realOpacity = 255, _displayedOpacity = 255;
 
     mutable Vec2 _position;
