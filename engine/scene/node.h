@@ -213,6 +213,7 @@ public:
     static int aliveCount();
 
 protected:
+    friend class ActionManager;  // keeps the node's entry in _actionEntry
     // Called when the displayed colour or opacity changes (drawing nodes refresh vertices).
     virtual void updateColor() {}
     void setParent(Node* parent) { _parent = parent; }
@@ -232,6 +233,8 @@ protected:
     Node* _parent = nullptr;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
+    // The node's entry in its action manager while it has actions (the manager's own record).
+    void* _actionEntry = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     Ref* _userObject = nullptr;
     int _localZOrder = 0;
