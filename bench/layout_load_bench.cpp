@@ -9,7 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
+
+#ifdef KQ_HEAP_MIMALLOC
+#include <mimalloc.h>
+#endif
 
 #include "engine/base/log.h"
 #include "engine/base/ref.h"
@@ -216,22 +221,39 @@ BENCHMARK(BM_LabelCost)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 // Every heap allocation of the process is counted: operator new, cJSON and the C libraries
-// all go through malloc, which this program puts in front of the C library's.
+// all go through malloc, which this program puts in front of the process's heap (mimalloc's
+// or the C library's).
+#ifdef KQ_HEAP_MIMALLOC
+#define KQ_HEAP_CALL(name) mi_##name
+#else
 extern "C" {
 void* __libc_malloc(size_t size);
 void* __libc_calloc(size_t count, size_t size);
 void* __libc_realloc(void* p, size_t size);
+}
+#define KQ_HEAP_CALL(name) __libc_##name
+#endif
 
+extern "C" {
 void* malloc(size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
+    return KQ_HEAP_CALL(malloc)(size);
 }
 void* calloc(size_t count, size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(count, size);
+    return KQ_HEAP_CALL(calloc)(count, size);
 }
 void* realloc(void* p, size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
+    return KQ_HEAP_CALL(realloc)(p, size);
 }
 }
+
+// mimalloc serves operator new itself, without malloc: these send it through the count.
+void* operator new(size_t size) {
+    if (void* p = malloc(size > 0 ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return malloc(size > 0 ? size : 1); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return malloc(size > 0 ? size : 1); }

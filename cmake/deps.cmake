@@ -32,3 +32,15 @@ endif()
 if(KQ_BENCH)
   find_package(benchmark REQUIRED)
 endif()
+
+# The heap of the desktop processes (the runner, the tests and the benchmarks): mimalloc, a
+# size-class allocator like the device's, put in front of the C library's for the whole
+# process. The shared library the host loads never links it; sanitizer and fuzz builds keep
+# the sanitizer's heap.
+set(KQ_HEAP "mimalloc" CACHE STRING "heap of the runner, tests and benchmarks: mimalloc or system")
+add_library(kq_heap INTERFACE)
+if(KQ_HEAP STREQUAL "mimalloc" AND KQ_SANITIZE STREQUAL "" AND NOT KQ_FUZZ)
+  find_package(mimalloc 2.0 REQUIRED CONFIG)
+  target_link_libraries(kq_heap INTERFACE mimalloc)
+  target_compile_definitions(kq_heap INTERFACE KQ_HEAP_MIMALLOC=1)
+endif()

@@ -327,6 +327,32 @@ TEST_F(Actions, NodeOffTheSceneHoldsItsActions) {
     EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
 }
 
+// A manager of its own (not the director's) runs actions on the same nodes as the director's,
+// each keeping its own record of them.
+TEST_F(Actions, ASecondManagerKeepsItsOwnRecordOfANode) {
+    ActionManager other;
+    node->runAction(MoveBy::create(1, Vec2(10, 0)));
+    Action* a = MoveBy::create(0.5f, Vec2(0, 8));
+    other.addAction(a, node, false);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(other.getNumberOfRunningActionsInTarget(node), 1u);
+    EXPECT_TRUE(other.isRunning(a, node));
+    other.pauseTarget(node);
+    EXPECT_TRUE(other.isTargetPaused(node));
+    EXPECT_FALSE(Director::getInstance()->getActionManager()->isTargetPaused(node));
+    other.resumeTarget(node);
+    for (int i = 0; i < 31; ++i) other.update(kDt);  // the first step takes no time
+    expectAt(node, 0, 8);
+    node->stopAllActions();  // the director's only
+    EXPECT_EQ(other.getNumberOfRunningActionsInTarget(node), 0u);  // ended
+    Action* b = MoveBy::create(1, Vec2(0, 1));
+    other.addAction(b, node, false);
+    const unsigned held = node->getReferenceCount();
+    other.removeAllActionsFromTarget(node);
+    EXPECT_EQ(node->getReferenceCount(), held - 1);
+    EXPECT_EQ(node->getNumberOfRunningActions(), 0u);
+}
+
 TEST_F(Actions, ReversesAndClones) {
     node->setPosition(0, 0);
     auto* go = Sequence::create(MoveBy::create(0.25f, Vec2(10, 0)), JumpBy::create(0.25f, Vec2(0, 10), 5, 1),

@@ -190,3 +190,42 @@ TEST(Scheduler, NodeTimersPauseOffTheSceneAndDieWithCleanup) {
     kqtest::step(3);
     EXPECT_EQ(runs, 13);
 }
+
+// A node paused on the stage before its first timer or update: what it schedules then waits
+// for its resume, the same as what it had scheduled before the pause.
+TEST(Scheduler, NodePausedBeforeItsFirstScheduleStartsItPaused) {
+    Scene* scene = Scene::create();
+    Director::getInstance()->runWithScene(scene);
+    kqtest::step();
+    struct Updating : Node {
+        int count = 0;
+        void update(float) override { ++count; }
+    };
+    RefPtr<Updating> n(createWithInit<Updating>());
+    RefPtr<Node> before(Node::create());
+    scene->addChild(n);
+    scene->addChild(before);
+    int runs = 0, earlier = 0;
+    before->schedule([&](float) { ++earlier; }, "earlier");
+    n->pause();
+    before->pause();
+    n->schedule([&](float) { ++runs; }, "tick");
+    n->scheduleUpdate();
+    kqtest::step(3);
+    EXPECT_EQ(runs, 0);
+    EXPECT_EQ(n->count, 0);
+    EXPECT_EQ(earlier, 0);
+    n->resume();
+    before->resume();
+    kqtest::step(3);  // the first frame starts the timers' count
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(n->count, 3);
+    EXPECT_EQ(earlier, 2);
+    // Off the stage and back, never paused by hand: the same.
+    n->removeFromParentAndCleanup(false);
+    kqtest::step(2);
+    EXPECT_EQ(runs, 2);
+    scene->addChild(n);
+    kqtest::step();
+    EXPECT_EQ(runs, 3);
+}

@@ -28,9 +28,26 @@ ActionManager::ActionManager() = default;
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
+// A node of this manager holds its own entry, so asking about a node without actions reads
+// only the node; other targets are looked up by address.
 ActionManager::Element* ActionManager::element(const Node* target) const {
+    if (target && target->_actionManager == this) return static_cast<Element*>(target->_actionEntry);
     Element* const* found = _index.find(target);
     return found ? *found : nullptr;
+}
+
+void ActionManager::index(Element* e) {
+    if (e->target->_actionManager == this)
+        e->target->_actionEntry = e;
+    else
+        _index[e->target] = e;
+}
+
+void ActionManager::unindex(Element* e) {
+    if (e->target->_actionManager == this)
+        e->target->_actionEntry = nullptr;
+    else
+        _index.erase(e->target);
 }
 
 ActionManager::Element* ActionManager::newElement() {
@@ -58,7 +75,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         e->dead = false;
         target->retain();
         _elements.push_back(e);
-        _index[target] = e;
+        index(e);
     }
     for (Action* a : e->actions)
         if (a == action) {
@@ -149,7 +166,7 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         }
     }
     e->dead = true;
-    _index.erase(target);
+    unindex(e);
     _needsPurge = true;
     for (Action* a : gone) releaseAction(a);
     purgeElement(e);
@@ -305,7 +322,7 @@ void ActionManager::compact(Element* e) {
     e->incoming.truncate(std::remove(e->incoming.begin(), e->incoming.end(), nullptr));
     if (!e->dead && e->actions.empty() && e->incoming.empty()) {
         e->dead = true;
-        _index.erase(e->target);
+        unindex(e);
     }
 }
 

@@ -41,6 +41,8 @@ public:
 private:
     struct Element;
     Element* element(const Node* target) const;
+    void index(Element* e);
+    void unindex(Element* e);
     Element* newElement();
     void prefetchAhead(size_t at) const;
     void purgeDead();
@@ -54,7 +56,7 @@ private:
     // lie together; dropped ones wait in _spare for the next target.
     std::vector<std::unique_ptr<Element[]>> _blocks;
     std::vector<Element*> _spare;
-    PointerMap<Element*> _index;
+    PointerMap<Element*> _index;  // targets that are not nodes of this manager
     bool _updating = false;
     bool _needsPurge = false;
     std::vector<Action*> _releasedInPass;  // references to drop when the pass ends

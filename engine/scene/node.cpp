@@ -62,7 +62,7 @@ Node::~Node() {
         children[i]->release();
     }
     _actionManager->removeAllActionsFromTarget(this);
-    _scheduler->unscheduleAllForTarget(this);
+    if (_usedScheduler) _scheduler->unscheduleAllForTarget(this);
     _eventDispatcher->removeEventListenersForTarget(this);
 }
 
@@ -437,10 +437,17 @@ size_t Node::getNumberOfRunningActions() const { return _actionManager->getNumbe
 
 // ---- scheduling
 
+// From the first schedule on, the scheduler holds the node's paused state; what it schedules
+// starts paused while the node is off the stage or paused.
+bool Node::noteScheduled() {
+    _usedScheduler = true;
+    return !_running || _paused;
+}
+
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    _scheduler->scheduleUpdate(this, priority, !_running, [this](float dt) { update(dt); });
+    _scheduler->scheduleUpdate(this, priority, noteScheduled(), [this](float dt) { update(dt); });
 }
 
 void Node::unscheduleUpdate() { _scheduler->unscheduleUpdate(this); }
@@ -449,33 +456,37 @@ void Node::update(float) {}
 
 void Node::schedule(const std::function<void(float)>& callback, float interval, unsigned repeat, float delay,
                     const std::string& key) {
-    _scheduler->schedule(callback, this, interval, repeat, delay, !_running, key);
+    _scheduler->schedule(callback, this, interval, repeat, delay, noteScheduled(), key);
 }
 
 void Node::schedule(const std::function<void(float)>& callback, float interval, const std::string& key) {
-    _scheduler->schedule(callback, this, interval, !_running, key);
+    _scheduler->schedule(callback, this, interval, noteScheduled(), key);
 }
 
 void Node::schedule(const std::function<void(float)>& callback, const std::string& key) {
-    _scheduler->schedule(callback, this, 0, !_running, key);
+    _scheduler->schedule(callback, this, 0, noteScheduled(), key);
 }
 
 void Node::scheduleOnce(const std::function<void(float)>& callback, float delay, const std::string& key) {
-    _scheduler->schedule(callback, this, 0, 0, delay, !_running, key);
+    _scheduler->schedule(callback, this, 0, 0, delay, noteScheduled(), key);
 }
 
 void Node::unschedule(const std::string& key) { _scheduler->unschedule(key, this); }
 bool Node::isScheduled(const std::string& key) const { return _scheduler->isScheduled(key, this); }
-void Node::unscheduleAllCallbacks() { _scheduler->unscheduleAllForTarget(this); }
+void Node::unscheduleAllCallbacks() {
+    if (_usedScheduler) _scheduler->unscheduleAllForTarget(this);
+}
 
 void Node::pause() {
-    _scheduler->pauseTarget(this);
+    _paused = true;
+    if (_usedScheduler) _scheduler->pauseTarget(this);
     _actionManager->pauseTarget(this);
     _eventDispatcher->pauseEventListenersForTarget(this);
 }
 
 void Node::resume() {
-    _scheduler->resumeTarget(this);
+    _paused = false;
+    if (_usedScheduler) _scheduler->resumeTarget(this);
     _actionManager->resumeTarget(this);
     _eventDispatcher->resumeEventListenersForTarget(this);
 }

@@ -213,6 +213,7 @@ public:
     static int aliveCount();
 
 protected:
+    friend class ActionManager;  // keeps the node's entry in _actionEntry
     // Called when the displayed colour or opacity changes (drawing nodes refresh vertices).
     virtual void updateColor() {}
     void setParent(Node* parent) { _parent = parent; }
@@ -223,6 +224,7 @@ protected:
     void markTransformDirty();
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
     static void prefetchForVisit(const Node* node);
+    bool noteScheduled();
 
     // Ordered by use: the life cycle passes (enter, exit, cleanup, destruction) and the
     // visit's tests read the first block only, the transform the second; the rest is rarely
@@ -231,6 +233,8 @@ protected:
     Node* _parent = nullptr;
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
+    // The node's entry in its action manager while it has actions (the manager's own record).
+    void* _actionEntry = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
     Ref* _userObject = nullptr;
     int _localZOrder = 0;
@@ -245,6 +249,12 @@ protected:
     bool _ignoreAnchorPointForPosition = false;
     bool _cascadeOpacityEnabled = false, _cascadeColorEnabled = false;
     bool _opacityModifyRGB = false;
+    // Paused by pause() and not resumed since, and whether the node ever scheduled a timer or
+    // an update. A node keeps no state in the scheduler until it schedules, so the life cycle
+    // passes of a large tree ask it only about the nodes that did; what a node schedules
+    // later starts paused from these flags.
+    bool _paused = false;
+    bool _usedScheduler = false;
     uint8_t _realOpacity = 255, _displayedOpacity = 255;
 
     mutable Vec2 _position;
