@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <climits>
-#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 
@@ -84,20 +83,6 @@ TEST(FileUtils, CachedLookupHoldsUntilPurged) {
     // A file removed through the utilities leaves the cache with it.
     ASSERT_TRUE(fu->removeFile(t.a + "y.txt"));
     EXPECT_EQ(fu->fullPathForFilename("y.txt"), t.b + "y.txt");
-    // An absolute name is cached once found, and dropped the same ways; a miss is not kept.
-    const std::string absolute = t.c + "z.txt";
-    EXPECT_FALSE(fu->isFileExist(absolute));
-    kqtest::writeFile(absolute, "z");
-    EXPECT_TRUE(fu->isFileExist(absolute));
-    ASSERT_EQ(std::remove(absolute.c_str()), 0);  // behind the utilities' back
-    EXPECT_TRUE(fu->isFileExist(absolute));
-    fu->purgeCachedEntries();
-    EXPECT_FALSE(fu->isFileExist(absolute));
-    kqtest::writeFile(absolute, "z");
-    EXPECT_TRUE(fu->isFileExist(absolute));
-    ASSERT_TRUE(fu->removeFile(absolute));
-    EXPECT_FALSE(fu->isFileExist(absolute));
-    EXPECT_EQ(fu->fullPathForDirectory(t.c), t.c);
 }
 
 TEST(FileUtils, MissingAndOddNamesGiveNothing) {

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/base/random.h"
 #include "engine/image/sprite_frame_cache.h"
 #include "engine/image/texture_cache.h"
 #include "engine/io/file_utils.h"
 #include "engine/nodes/draw_node.h"
+#include "engine/nodes/font_freetype.h"
 #include "engine/nodes/label.h"
 #include "engine/nodes/parallax_node.h"
 #include "engine/nodes/particle_system.h"
@@ -137,6 +139,21 @@ TEST(RenderNodes, TtfLabelTooLargeToDrawKeepsItsLayoutWithoutAPicture) {
     EXPECT_TRUE(logs.contains("too large a text picture", "engine"));
     EXPECT_EQ(huge->getContentSize(), Size(8000, 8000));
     EXPECT_EQ(huge->getString(), "ab");
+}
+
+// A font file found by its absolute name is kept for the labels after it (each label asks
+// for its font) until the font cache is purged; a missing one is asked for again.
+TEST(RenderNodes, FontFileFoundOnceIsKeptUntilThePurge) {
+    kqtest::TempDir dir;
+    const std::string copy = dir.file("copy.ttf");
+    EXPECT_EQ(FontFreeType::findFontFile(copy), "");
+    kqtest::writeFile(copy, FileUtils::getInstance()->getStringFromFile(kFont));
+    EXPECT_EQ(FontFreeType::findFontFile(copy), copy);
+    ASSERT_EQ(std::remove(copy.c_str()), 0);
+    EXPECT_EQ(FontFreeType::findFontFile(copy), copy);
+    FontFreeType::purgeCache();
+    EXPECT_EQ(FontFreeType::findFontFile(copy), "");
+    EXPECT_NE(Label::createWithTTF("ab", kFont, 20)->getTexture(), nullptr);
 }
 
 TEST(RenderNodes, BitmapFontLabelPlacesLettersWithKerningAndRejectsBrokenFonts) {

@@ -155,9 +155,10 @@ std::string FileUtils::getDefaultResourceRootPath() const {
 
 std::string FileUtils::lookup(const std::string& name, bool directory) const {
     if (!usableName(name)) return std::string();
-    // An absolute name is its own one candidate; found, it is cached like any other (a font
-    // file is asked for by every label).
-    const bool absolute = isAbsolutePath(name);
+    if (isAbsolutePath(name)) {
+        if (!statType(name, directory)) return std::string();
+        return directory ? withSlash(name) : name;
+    }
     std::vector<std::string> paths;
     uint64_t generation;
     {
@@ -165,10 +166,7 @@ std::string FileUtils::lookup(const std::string& name, bool directory) const {
         auto& cache = directory ? _dirCache : _fileCache;
         auto it = cache.find(name);
         if (it != cache.end()) return it->second;
-        if (absolute)
-            paths.emplace_back();
-        else
-            paths = _searchPaths;
+        paths = _searchPaths;
         generation = _generation;
     }
     // The file system is asked without the lock held, so workers do not queue behind it.

@@ -31,6 +31,28 @@ FT_Library library() {
 
 using CacheKey = std::tuple<std::string, int, int>;
 
+// Absolute font names found so far, with their full paths (see findFontFile).
+std::map<std::string, std::string>& foundFonts() {
+    static auto* found = new std::map<std::string, std::string>();
+    return *found;
+}
+
+}  // namespace
+
+std::string FontFreeType::findFontFile(const std::string& name) {
+    FileUtils* files = FileUtils::getInstance();
+    const bool absolute = files->isAbsolutePath(name);
+    if (absolute) {
+        auto it = foundFonts().find(name);
+        if (it != foundFonts().end()) return it->second;
+    }
+    std::string full = files->fullPathForFilename(name);
+    if (absolute && !full.empty()) foundFonts()[name] = full;
+    return full;
+}
+
+namespace {
+
 // Never destroyed: faces live for the process.
 std::map<CacheKey, FontFreeType*>& cache() {
     static auto* c = new std::map<CacheKey, FontFreeType*>();
@@ -60,7 +82,7 @@ std::string FontFreeType::defaultFontPath() {
         "/usr/share/fonts/TTF/DejaVuSans.ttf",
     };
     for (const char* path : kCandidates)
-        if (FileUtils::getInstance()->isFileExist(path)) return path;
+        if (!findFontFile(path).empty()) return path;
     return fallbackFontPath();
 }
 
@@ -69,13 +91,13 @@ std::string FontFreeType::fallbackFontPath() {
         "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc",
     };
     for (const char* path : kCandidates)
-        if (FileUtils::getInstance()->isFileExist(path)) return path;
+        if (!findFontFile(path).empty()) return path;
     return "";
 }
 
 FontFreeType* FontFreeType::create(const std::string& fontPath, float fontSize, int outlineSize) {
     if (fontPath.empty() || !(fontSize > 0) || fontSize > 1024) return nullptr;
-    std::string full = FileUtils::getInstance()->fullPathForFilename(fontPath);
+    std::string full = findFontFile(fontPath);
     if (full.empty()) {
         logf(LogLevel::Warn, "engine", "FontFreeType: font \"%s\" not found", fontPath.c_str());
         return nullptr;
@@ -96,6 +118,7 @@ FontFreeType* FontFreeType::create(const std::string& fontPath, float fontSize, 
 }
 
 void FontFreeType::purgeCache() {
+    foundFonts().clear();
     std::map<CacheKey, FontFreeType*> old;
     old.swap(cache());
     for (auto& entry : old) entry.second->release();

@@ -29,6 +29,11 @@ public:
     // Null (logged) when the file is missing or is no font.
     static FontFreeType* create(const std::string& fontPath, float fontSize, int outlineSize = 0);
     static void purgeCache();
+    // The full path of a font file ("" when it is missing). Every label asks for its font, and
+    // a font file does not come and go while the app runs: an absolute name found once is
+    // kept until purgeCache (relative names follow the search paths through the file
+    // utilities' own cache). Main thread.
+    static std::string findFontFile(const std::string& name);
     // The font used when a system font name is not a TTF file we can read.
     static std::string defaultFontPath();
     // The face letters missing from a font are taken from ("" when none is installed).

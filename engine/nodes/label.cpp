@@ -134,7 +134,7 @@ bool Label::setTTFConfig(const TTFConfig& config) {
 bool Label::useSystemFont() {
     TTFConfig config(_systemFont, _systemFontSize, _style.outline ? _style.outlineSize : 0);
     // A family name ("Arial") is no file: the default TTF stands in for it.
-    if (!isTTFFile(_systemFont) || FileUtils::getInstance()->fullPathForFilename(_systemFont).empty())
+    if (!isTTFFile(_systemFont) || FontFreeType::findFontFile(_systemFont).empty())
         config.fontFilePath = FontFreeType::defaultFontPath();
     std::string keepName = _systemFont;
     bool ok = setTTFConfig(config);
