@@ -3,7 +3,7 @@
 #include "app/config/config_data_template.h"
 #include "app/config/config_records.h"
 #include "app/config/xml_table.h"
-#include "engine/base/log.h"
+#include "toolkit/utils/kq_log.h"
 
 void MessageTemplate::InitData() {
     using Table = ConfigDataTemplateXml<MessageTemplate>;
@@ -24,7 +24,7 @@ std::string MessageTemplate::fileForLanguage(const std::string& languageName) {
 std::string MessageTemplate::getText(const std::string& key) {
     const MessageTemplate* row = ConfigDataTemplateXml<MessageTemplate>::Tem(key);
     if (row) return row->text;
-    engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", __func__, ("no text for key " + key).c_str());
+    KQUtils::logWarning(__func__, "no text for key " + key);
     return std::string();
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/base/log.h"
 #include "engine/io/file_utils.h"
+#include "toolkit/utils/kq_log.h"
 
 std::string XmlTableAttributes::convertToString(const std::string& name) const {
     auto it = _values.find(name);
@@ -38,7 +39,7 @@ XmlTable::~XmlTable() = default;
 bool XmlTable::parse(const std::string& path) {
     engine::Data data = engine::FileUtils::getInstance()->getDataFromFile(path);
     if (data.isNull()) {
-        engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", __func__, ("no data in " + path).c_str());
+        KQUtils::logWarning(__func__, "no data in " + path);
         return false;
     }
     return parseData(reinterpret_cast<const char*>(data.getBytes()), data.getSize(), path);

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "app/decrypt/rh_decrypt_file_utils_impl.h"
-#include "engine/base/log.h"
 #include "engine/io/file_utils.h"
+#include "toolkit/utils/kq_log.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ RHDecryptFileUtils* RHDecryptFileUtils::getInstance() {
     static RHDecryptFileUtilsImpl* instance = [] {
         auto* impl = new RHDecryptFileUtilsImpl();
         if (!impl->init())
-            engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "file utilities set-up failed");
+            KQUtils::logDebug(__func__, "file utilities set-up failed");
         return impl;
     }();
     return instance;
@@ -46,8 +46,7 @@ void RHDecryptFileUtils::setDecryptEnabled(bool enabled, const char* phrase) {
     if (enabled) {
         size_t length = phrase ? std::strlen(phrase) : 0;
         if (length == 0) {
-            engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__,
-                         "no pass phrase; the descrambler stays as it was");
+            KQUtils::logDebug(__func__, "no pass phrase; the descrambler stays as it was");
             return;
         }
         Table table = deriveTable(phrase, length);

@@ -17,6 +17,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"
 #include "engine/scene/scene.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 namespace {
@@ -85,7 +86,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
         _moreGameListener->retain();
         director->getEventDispatcher()->addEventListenerWithFixedPriority(_moreGameListener, 1);
     }
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "-- APP TARGET Google --");
+    KQUtils::logDebug(__func__, "-- APP TARGET Google --");
     return true;
 }
 
@@ -100,7 +101,7 @@ void AppDelegate::applicationWillEnterForeground() {
     KQUtils::resumeSound();
     // Only a return from the background can be a new visit.
     if (_backgroundTime < 0) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "not in the background; no new visit");
+        KQUtils::logDebug(__func__, "not in the background; no new visit");
         KQUtils::onAppResume(false);
         return;
     }

@@ -1,10 +1,10 @@
 #include "app/launch/splash.h"
 
 #include "app/host/kq_utils_host.h"
-#include "engine/base/log.h"
 #include "engine/base/ref.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 namespace {
@@ -46,7 +46,7 @@ void Splash::onCreateNextScene(float) {
     if (s_homeSceneBuilder) {
         if (engine::Node* home = s_homeSceneBuilder()) scene->addChild(home);
     } else {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no home scene to build");
+        KQUtils::logDebug(__func__, "no home scene to build");
     }
     _nextScene = scene;
     _nextScene->retain();

@@ -20,6 +20,7 @@
 #include "engine/scene/transition.h"
 #include "engine/skeleton/skeleton_animation.h"
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 #include "toolkit/utils/kq_utils_capture.h"
 
@@ -220,7 +221,7 @@ void Loading::buildLayout() {
         if (skeleton)
             skeleton->setEventListener([](int, const engine::skel::Event*) { Common::sound.play("common:loading"); });
         else
-            engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no skeleton things/ani_loading");
+            KQUtils::logDebug(__func__, "no skeleton things/ani_loading");
     }
 }
 
@@ -300,7 +301,7 @@ void Loading::loadNextSceneResource() {
 
 void Loading::onWatchdogTick() {
     if (++_watchdogTicks < kWatchdogGiveUpTicks) return;
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "loading error, wait async callback timeout.");
+    KQUtils::logDebug(__func__, "loading error, wait async callback timeout.");
     buildAndShowNextScene();
 }
 

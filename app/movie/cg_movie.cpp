@@ -10,6 +10,7 @@
 #include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
 #include "engine/scene/scene.h"
+#include "toolkit/utils/kq_log.h"
 
 engine::Scene* CGMovie::createScene() {
     CGMovie* layer = create();
@@ -76,7 +77,7 @@ void CGMovie::playCGMovie() {
 void CGMovie::gotoNextScene() {
     // An answer that comes after the intro was left must not pull the child away.
     if (!isRunning()) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "the intro is no longer shown");
+        KQUtils::logDebug(__func__, "the intro is no longer shown");
         return;
     }
     Loading::gotoScene(kNextGameNumber, nullptr);

@@ -10,6 +10,7 @@
 #include "app/state/game_save_data.h"
 #include "engine/base/log.h"
 #include "engine/io/user_default.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 namespace {
@@ -80,7 +81,7 @@ MissionStruct MissionManager::checkOneGame() {
     for (int g = 1; g <= kGameCount; ++g)
         if (firstUndone[g].mission != 0) games.push_back(g);
     if (games.empty()) {
-        engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", __func__, "every mission is done");
+        KQUtils::logWarning(__func__, "every mission is done");
         return MissionStruct{};
     }
     return firstUndone[games[KQUtils::randomInt(static_cast<int>(games.size()))]];

@@ -6,7 +6,6 @@
 
 #include "app/common/common.h"
 #include "engine/action/action.h"
-#include "engine/base/log.h"
 #include "play/base/p_base.h"
 #include "play/dialog/rh_popup_menu.h"
 #include "play/dialog/rh_toolbar.h"
@@ -17,13 +16,13 @@
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/sprites/kq_sprite.h"
 #include "toolkit/touch/kq_action.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 using engine::Vec2;
 
 namespace {
 
-constexpr const char* kTag = "KQUtils";
 constexpr const char* kFingerFile = "game/common/finger.png";
 constexpr int kFingerZ = 9999999;
 constexpr int kCountDownZ = 999;
@@ -35,10 +34,6 @@ constexpr float kMenuSlide = 0.5f;
 constexpr float kMenuShift = 150;
 constexpr const char* kPhotoFile = "button/camera.png";
 constexpr int kPhotoZ = 11;
-
-void note(const char* function, const char* what) {
-    engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", function, what);
-}
 
 std::string countImage(int number) {
     char file[64];
@@ -107,7 +102,7 @@ void PBase::countDownAction(const Vec2& offset) {
         _countDownSprite = KQSprite::create(countImage(3), true);
         if (!_countDownSprite) {
             // Count without the picture, so that the scene still hears GO and goes on.
-            note(__func__, "cannot load the count-down picture; counting without it");
+            KQUtils::logDebug(__func__, "cannot load the count-down picture; counting without it");
             _countDownSprite = KQSprite::create();
             if (!_countDownSprite) return;
         }
@@ -118,7 +113,7 @@ void PBase::countDownAction(const Vec2& offset) {
         parent->addChild(_countDownSprite, kCountDownZ);
         Common::sound.play(countSound(3));
     } else if (_countDownSprite->getUserTag() != kStepDue) {
-        note(__func__, "a count-down runs already; ignored");
+        KQUtils::logDebug(__func__, "a count-down runs already; ignored");
         return;
     } else {
         _countDownSprite->setUserTag(kNoStepDue);
@@ -158,9 +153,9 @@ void PBase::onCountDownFinished() {
 
 void PBase::initFingerTip() {
     if (_fingerTip) return;
-    if (!_sceneJson) return note(__func__, "no scene layout to show the finger in");
+    if (!_sceneJson) return KQUtils::logDebug(__func__, "no scene layout to show the finger in");
     _fingerTip = KQSprite::create(kFingerFile, true);
-    if (!_fingerTip) return note(__func__, "cannot load game/common/finger.png");
+    if (!_fingerTip) return KQUtils::logDebug(__func__, "cannot load game/common/finger.png");
     _fingerTip->setName("fingerTip");
     _fingerTip->setAnchorPoint(Vec2(0, 1));
     _fingerTip->setOpacity(0);
@@ -199,7 +194,7 @@ void PBase::onDelayedParticle(Node* node, const std::string& name, const Vec2& o
 }
 
 void PBase::playParticle(float delay, Node* node, const std::string& name, const Vec2& offset) {
-    if (!node) return note(__func__, "no node");
+    if (!node) return KQUtils::logDebug(__func__, "no node");
     node->runAction(engine::Sequence::create(
         engine::DelayTime::create(delay),
         engine::CallFuncN::create([this, name, offset](Node* target) { onDelayedParticle(target, name, offset); }),
@@ -241,7 +236,7 @@ ParticleSystemQuadEx* PBase::playFinishParticle(Node* node, const Vec2& offset) 
 
 void PBase::playFinishParticle(float delay, Node* node, const Vec2&) {
     Node* target = node ? node : _sceneJson;
-    if (!target) return note(__func__, "no node and no scene layout");
+    if (!target) return KQUtils::logDebug(__func__, "no node and no scene layout");
     const Vec2 lowerLeft = _visibleOrigin;
     const Vec2 lowerRight = _visibleOrigin + Vec2(_visibleSize.width, 0);
     target->runAction(engine::Sequence::create(
@@ -266,7 +261,7 @@ void PBase::playEndParticle(float delay, Node* node, const Vec2& offset) {
 
 void PBase::initBoardLayer(KQLayer* layer) {
     float half = 0;
-    if (!halfSidebar(layer, half)) return note(__func__, "no layer with a sidebar child");
+    if (!halfSidebar(layer, half)) return KQUtils::logDebug(__func__, "no layer with a sidebar child");
     const float right = _visibleOrigin.x + _visibleSize.width;
     layer->setPositionX(right - half);
     layer->saveCurrentPosition();
@@ -275,7 +270,7 @@ void PBase::initBoardLayer(KQLayer* layer) {
 
 void PBase::moveBoardLayerOut(KQLayer* layer, float delay, float duration, const Callback& callback) {
     float half = 0;
-    if (!halfSidebar(layer, half)) return note(__func__, "no layer with a sidebar child");
+    if (!halfSidebar(layer, half)) return KQUtils::logDebug(__func__, "no layer with a sidebar child");
     const Vec2 target(_visibleOrigin.x + _visibleSize.width + half, layer->getPositionY());
     layer->runAction(engine::Sequence::create(
         engine::DelayTime::create(delay), engine::CallFunc::create([this] { playBoardOutSound(); }),
@@ -284,7 +279,7 @@ void PBase::moveBoardLayerOut(KQLayer* layer, float delay, float duration, const
 
 void PBase::moveBoardLayerIn(KQLayer* layer, float delay, float duration, const Callback& callback) {
     float half = 0;
-    if (!halfSidebar(layer, half)) return note(__func__, "no layer with a sidebar child");
+    if (!halfSidebar(layer, half)) return KQUtils::logDebug(__func__, "no layer with a sidebar child");
     const Vec2 target(_visibleOrigin.x + _visibleSize.width - half, layer->getPositionY());
     layer->runAction(engine::Sequence::create(
         engine::DelayTime::create(delay), engine::CallFunc::create([this] { playBoardInSound(); }),
@@ -320,9 +315,9 @@ void PBase::setPopupMenu2Enable(bool enabled) {
 // ---- photo button ----
 
 void PBase::initPhotoButton(const Vec2& position) {
-    if (_photoButton) return note(__func__, "the scene has its photo button already");
+    if (_photoButton) return KQUtils::logDebug(__func__, "the scene has its photo button already");
     _photoButton = KQButton::create(kPhotoFile);
-    if (!_photoButton) return note(__func__, "cannot load button/camera.png");
+    if (!_photoButton) return KQUtils::logDebug(__func__, "cannot load button/camera.png");
     _photoButton->setName("photoButton");
     _photoButton->setClickAble(true);
     _photoButton->setOnClick([this](Node* node, KQTouchEvent* event) { onClickPhotoButton(node, event); });

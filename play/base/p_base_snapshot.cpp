@@ -9,7 +9,6 @@
 #include "app/config/message_template.h"
 #include "app/host/kq_utils_host.h"
 #include "app/launch/screen_scale.h"
-#include "engine/base/log.h"
 #include "engine/image/texture_cache.h"
 #include "engine/nodes/label.h"
 #include "engine/nodes/sprite.h"
@@ -21,11 +20,11 @@
 #include "play/dialog/rh_popup_menu.h"
 #include "play/dialog/rh_snapshot_layer_json.h"
 #include "toolkit/layout/kq_layer_json.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 #include "toolkit/utils/kq_utils_capture.h"
 
 namespace {
-constexpr const char* kTag = "KQUtils";
 
 constexpr const char* kSnapshotLayout = "game/json/snapshot.json";
 constexpr const char* kInfoLayout = "game/json/infoDialog.json";
@@ -54,13 +53,9 @@ const char* const kButtonLabels[][2] = {
 // The information dialog's entries; each holds a label "text".
 const char* const kInfoEntries[] = {"contact_us", "like_us", "rate_us"};
 
-void note(const char* func, const std::string& message) {
-    engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", func, message.c_str());
-}
-
 std::string setting(const char* key) {
     std::string value = CommonTemplate::valueOf(key);
-    if (value.empty()) note(__func__, std::string("no row ") + key);
+    if (value.empty()) KQUtils::logDebug(__func__, std::string("no row ") + key);
     return value;
 }
 
@@ -104,7 +99,7 @@ void PBase::showSnapshot(const char* overlay) {
             cover->setPosition(_visibleOrigin);
             addChild(cover, kStampZ);
         } else {
-            note(__func__, std::string("no overlay picture ") + overlay);
+            KQUtils::logDebug(__func__, std::string("no overlay picture ") + overlay);
             cover = nullptr;
         }
     }
@@ -115,7 +110,7 @@ void PBase::showSnapshot(const char* overlay) {
         icon->setPosition(_visibleRect.getMaxX() - kIconInset, _visibleOrigin.y + kIconInset);
         addChild(icon, kStampZ);
     } else {
-        note(__func__, std::string("no icon ") + kAppIcon);
+        KQUtils::logDebug(__func__, std::string("no icon ") + kAppIcon);
     }
 
     engine::Texture2D* shot = KQUtils::captureScreen(this, true);
@@ -137,7 +132,7 @@ void PBase::showSnapshot(const char* overlay) {
     }
     if (!dialog) {
         // Nothing opened, so nothing will close: the scene gets back what it hid.
-        note(__func__, shot ? "the photo dialog did not open" : "the capture failed");
+        KQUtils::logDebug(__func__, shot ? "the photo dialog did not open" : "the capture failed");
         showMenuAndBanner(*this);
     }
     onSnapshotAfter();
@@ -188,7 +183,7 @@ void PBase::showInfoDialog() {
     playSound("Common:popup");
     KQLayerJson* layout = KQLayerJson::create(kInfoLayout);
     if (!layout) {
-        note(__func__, std::string("cannot load ") + kInfoLayout);
+        KQUtils::logDebug(__func__, std::string("cannot load ") + kInfoLayout);
         return;
     }
     layout->setIgnoreAnchorPointForPosition(false);
@@ -200,7 +195,7 @@ void PBase::showInfoDialog() {
         engine::Node* node = layout->getSubNode(entry);
         auto* label = node ? dynamic_cast<engine::Label*>(node->getChildByName("text")) : nullptr;
         if (!label) {
-            note(__func__, std::string(kInfoLayout) + " has no label \"text\" in " + entry);
+            KQUtils::logDebug(__func__, std::string(kInfoLayout) + " has no label \"text\" in " + entry);
             continue;
         }
         label->setString(MessageTemplate::getText(std::string("info:") + entry));
@@ -210,13 +205,14 @@ void PBase::showInfoDialog() {
     auto click = [this](engine::Node* node, KQTouchEvent* event) { onInfoDialogClick(node, event); };
     // 2: the entries keep the pressed look the layout gave them.
     for (const char* entry : {"close", "like_us", "contact_us", "rate_us"})
-        if (!layout->setSubNodeOnClick(entry, click, 2, 0, true)) note(__func__, std::string("no entry ") + entry);
+        if (!layout->setSubNodeOnClick(entry, click, 2, 0, true))
+            KQUtils::logDebug(__func__, std::string("no entry ") + entry);
     if (engine::Node* close = layout->getSubNode("close")) close->setTag(kTagInfoClose);
 
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     RHModalDialog* dialog = scene ? RHModalDialog::create(layout, true) : nullptr;
     if (!dialog) {
-        note(__func__, "the information dialog did not open");
+        KQUtils::logDebug(__func__, "the information dialog did not open");
         return;
     }
     scene->addChild(dialog);

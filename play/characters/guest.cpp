@@ -11,6 +11,7 @@
 #include "engine/skeleton/skeleton_data.h"
 #include "play/utils/game_utils.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Vec2;
 using engine::skel::TrackEntry;
@@ -22,10 +23,6 @@ constexpr const char* kIdleSit = "aniIdle_sit";
 constexpr int kModelSpeakingAsFour = 10;
 
 const char* eatingEnding(bool second) { return second ? "aniEating_end_02" : "aniEating_end_01"; }
-
-void logLine(const char* where, const std::string& what) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", where, what.c_str());
-}
 
 // 1 / scale, or 1 for an axis without scale.
 float undo(float scale) { return scale == 0 ? 1 : 1 / scale; }
@@ -68,7 +65,7 @@ float Guest::playOn(KQSkeletonAnimation* skeleton, const char* first, bool loop,
     if (!skeleton) return 0;
     const engine::skel::Animation* animation = skeleton->getAnimation(first);
     if (!animation) {
-        logLine("Guest", std::string("no animation ") + first);
+        KQUtils::logDebug("Guest", std::string("no animation ") + first);
         return 0;
     }
     skeleton->playAnimation(first, loop, 0);
@@ -226,7 +223,7 @@ void Guest::stopAllAnimationSound() {
 
 void Guest::setSKFront(Guest* front) {
     if (front == this) {
-        logLine("Guest::setSKFront", "a guest cannot be its own front figure");
+        KQUtils::logDebug("Guest::setSKFront", "a guest cannot be its own front figure");
         return;
     }
     if (front == _front.get()) return;

@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "engine/base/log.h"
 #include "engine/event/touch.h"
 #include "play/characters/model_tables.h"
 #include "play/characters/think_bubble.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -20,10 +20,6 @@ constexpr int kBoy = 9;
 // The one-argument set-up of model n reads this row plus n.
 constexpr int kLayoutRowOffset = 11;
 constexpr int kLayoutFigures = kModelFileRows - kLayoutRowOffset;
-
-void logLine(const char* where, const std::string& what) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", where, what.c_str());
-}
 
 template <class Build>
 Model* make(Model* model, Build build) {
@@ -64,18 +60,18 @@ bool Model::initWithModel(int modelNO) {
         addShadow();
     } else {
         if (modelNO < 0 || modelNO >= kLayoutFigures) {
-            logLine("Model::create", "no layout figure for model " + std::to_string(modelNO));
+            KQUtils::logDebug("Model::create", "no layout figure for model " + std::to_string(modelNO));
             return false;
         }
         const char* file = modelFileTable[modelNO + kLayoutRowOffset][0];
         _layout = KQLayerJson::create(file);
         if (!_layout) {
-            logLine("Model::create", std::string("cannot load ") + file);
+            KQUtils::logDebug("Model::create", std::string("cannot load ") + file);
             return false;
         }
         KQSkeletonAnimation* skeleton = _layout->getSubSkeleton("model_sk");
         if (!skeleton) {
-            logLine("Model::create", std::string("no skeleton model_sk in ") + file);
+            KQUtils::logDebug("Model::create", std::string("no skeleton model_sk in ") + file);
             _layout = nullptr;
             return false;
         }
@@ -94,7 +90,7 @@ bool Model::initWithModel(int modelNO, bool alternate) {
     setAnchorPoint(Vec2::ZERO);
     setModelNO(modelNO);
     if (modelNO < 0 || modelNO >= kModelFileRows) {
-        logLine("Model::create", "no figure for model " + std::to_string(modelNO));
+        KQUtils::logDebug("Model::create", "no figure for model " + std::to_string(modelNO));
         return false;
     }
     setModelName(modelFileTable[modelNO][0]);
@@ -103,7 +99,7 @@ bool Model::initWithModel(int modelNO, bool alternate) {
         setModelName(modelFileTable[modelNO][1]);
     }
     if (!*getModelName()) {
-        logLine("Model::create", "no alternate figure for model " + std::to_string(modelNO));
+        KQUtils::logDebug("Model::create", "no alternate figure for model " + std::to_string(modelNO));
         return false;
     }
     if (!addSkeletonFile(getModelName())) return false;
@@ -115,7 +111,7 @@ bool Model::addSkeletonFile(const char* file) {
     setModelName(file);
     KQSkeletonAnimation* skeleton = KQSkeletonAnimation::createWithFile(file, 1);
     if (!skeleton) {
-        logLine("Model::create", std::string("cannot load skeleton ") + file);
+        KQUtils::logDebug("Model::create", std::string("cannot load skeleton ") + file);
         return false;
     }
     skeleton->saveCurrentProperties();
@@ -128,7 +124,7 @@ bool Model::addSkeletonFile(const char* file) {
 void Model::addShadow() {
     _shadow = KQSprite::create(kShadowFile, true);
     if (!_shadow) {
-        logLine("Model::create", std::string("cannot load ") + kShadowFile);
+        KQUtils::logDebug("Model::create", std::string("cannot load ") + kShadowFile);
         return;
     }
     if (getModelNO() == kBoy)
@@ -250,7 +246,7 @@ ThinkBubble* Model::newBubble(int type, float flipX) {
 void Model::showBubbleAt(int type, float flipX, const char* positionNode, bool visible) {
     Node* place = _layout ? _layout->getSubNode(positionNode) : nullptr;
     if (!place || !place->getParent()) {
-        logLine("Model::showBubble", std::string("no bubble place ") + positionNode);
+        KQUtils::logDebug("Model::showBubble", std::string("no bubble place ") + positionNode);
         return;
     }
     ThinkBubble* bubble = newBubble(type, flipX);

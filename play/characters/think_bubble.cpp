@@ -6,12 +6,12 @@
 #include "app/common/common.h"
 #include "app/sound/sound_template.h"
 #include "engine/action/action.h"
-#include "engine/base/log.h"
 #include "engine/event/touch.h"
 #include "play/utils/interaction.h"
 #include "play/utils/rh_ani_types.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Vec2;
 
@@ -23,14 +23,10 @@ constexpr float kMoveLimit = 20;
 constexpr float kFoodScale = 0.7f;
 constexpr const char* kTapSound = "Common:000";
 
-void logLine(const char* where, const std::string& what) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", where, what.c_str());
-}
-
 KQSkeletonAnimation* loadSkeleton(const char* file, int type) {
     KQSkeletonAnimation* skeleton = KQSkeletonAnimation::createWithFile(file, 1);
     if (!skeleton) {
-        logLine("ThinkBubble", std::string("cannot load ") + file);
+        KQUtils::logDebug("ThinkBubble", std::string("cannot load ") + file);
         return nullptr;
     }
     skeleton->setTag(type);
@@ -40,7 +36,7 @@ KQSkeletonAnimation* loadSkeleton(const char* file, int type) {
 // Null, with a log line, when the picture does not load.
 KQSprite* loadPicture(const std::string& file) {
     KQSprite* sprite = KQSprite::create(file, true);
-    if (!sprite) logLine("ThinkBubble", "cannot load " + file);
+    if (!sprite) KQUtils::logDebug("ThinkBubble", "cannot load " + file);
     return sprite;
 }
 

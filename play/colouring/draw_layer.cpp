@@ -7,7 +7,6 @@
 #include "app/sound/sound_template.h"
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
-#include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/event_listener.h"
 #include "engine/event/touch.h"
@@ -19,6 +18,7 @@
 #include "toolkit/canvas/kq_canvas.h"
 #include "toolkit/sprites/kq_sprite.h"
 #include "toolkit/touch/kq_action.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::Node;
@@ -37,10 +37,6 @@ constexpr float kDecoScale = 0.78f;
 constexpr float kDecoSeconds = 0.5f;
 constexpr float kPulseSeconds = 0.15f;
 constexpr const char* kDecoSound = "P004:022";
-
-void note(const char* func, const std::string& message) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", func, message.c_str());
-}
 
 void visitAsRoot(Node* node) {
     Renderer* renderer = Renderer::getInstance();
@@ -123,13 +119,13 @@ bool DrawLayer::init(Node* layoutNode, const std::string& pictureName) {
     Node* laid = layoutNode ? layoutNode->getChildByName(pictureName) : nullptr;
     auto* picture = dynamic_cast<KQSprite*>(laid);
     if (!picture) {
-        note(__func__, "no picture named " + pictureName);
+        KQUtils::logDebug(__func__, "no picture named " + pictureName);
         return false;
     }
     picture->setVisible(false);
     KQSprite* copy = KQSprite::create(picture->getSpriteFileName(), true);
     if (!copy) {
-        note(__func__, "the picture's image does not load: " + picture->getSpriteFileName());
+        KQUtils::logDebug(__func__, "the picture's image does not load: " + picture->getSpriteFileName());
         return false;
     }
     const engine::Size laidSize = picture->getBoundingBox().size;
@@ -142,7 +138,7 @@ bool DrawLayer::init(Node* layoutNode, const std::string& pictureName) {
     _width = static_cast<int>(std::lround(size.width));
     _height = static_cast<int>(std::lround(size.height));
     if (_width <= 0 || _height <= 0) {
-        note(__func__, "the picture is empty: " + pictureName);
+        KQUtils::logDebug(__func__, "the picture is empty: " + pictureName);
         return false;
     }
     _picRect = Rect(0, 0, size.width, size.height);
@@ -174,7 +170,7 @@ bool DrawLayer::init(Node* layoutNode, const std::string& pictureName) {
     addChild(canvas, kZOrder);
     canvas->saveCurrentProperties();
     KQPenHue* pen = KQPenHue::create(kPenFile);
-    if (!pen) note(__func__, std::string("no pen image ") + kPenFile);
+    if (!pen) KQUtils::logDebug(__func__, std::string("no pen image ") + kPenFile);
     canvas->setPen(pen);
     _canvas = canvas;
     return true;
@@ -276,7 +272,7 @@ void DrawLayer::initCoverLayer(const std::string& file) {
     }
     KQSprite* cover = KQSprite::create(file, true);
     if (!cover) {
-        note(__func__, "no cover image " + file);
+        KQUtils::logDebug(__func__, "no cover image " + file);
         return;
     }
     cover->setPosition(centre());

@@ -9,6 +9,7 @@
 #include "play/colouring/sprite_with_hue.h"
 #include "toolkit/canvas/kq_canvas.h"
 #include "toolkit/layers/kq_layer.h"
+#include "toolkit/utils/kq_log.h"
 
 namespace {
 
@@ -118,7 +119,7 @@ void KQPenHue::stampPlaced(KQPenSprite* sprite) {
 }
 
 void KQPenHue::nearPointStamped() {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", "_drawHueLine", "--------draw point near-----------");
+    KQUtils::logDebug("_drawHueLine", "--------draw point near-----------");
 }
 
 void KQPenHue::doEventDrawingCallBack() {

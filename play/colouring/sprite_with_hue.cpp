@@ -2,19 +2,15 @@
 
 #include <cmath>
 
-#include "engine/base/log.h"
 #include "engine/image/texture2d.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_program_state.h"
+#include "toolkit/utils/kq_log.h"
 
 SpriteWithHue::ProgramMap* SpriteWithHue::s_glProgramHueCache = nullptr;
 
 namespace {
-
-void note(const char* func, const std::string& message) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", func, message.c_str());
-}
 
 // m := m x b, both rows first.
 void multiply(float m[9], const float b[9]) {
@@ -83,11 +79,11 @@ void SpriteWithHue::hueMatrix(float h, float out[9]) {
 
 engine::GLProgram* SpriteWithHue::buildProgram() {
     if (!engine::GLContext::current()) {
-        note("SpriteWithHue", "no GL context for the hue program");
+        KQUtils::logDebug("SpriteWithHue", "no GL context for the hue program");
         return nullptr;
     }
     engine::GLProgram* program = engine::GLProgram::createWithFilenames(kVertexShaderFile, kFragmentShaderFile);
-    if (!program) note("SpriteWithHue", "the hue program cannot be built; stamps keep their colours");
+    if (!program) KQUtils::logDebug("SpriteWithHue", "the hue program cannot be built; stamps keep their colours");
     return program;
 }
 

@@ -20,6 +20,7 @@
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -60,7 +61,7 @@ PopFinish* PopFinish::create(eFinishType kind, std::string text) {
 bool PopFinish::init(eFinishType kind, const std::string& text) {
     if (!initLayerJson()) return false;
     if (!RHModalDialogEx::init(_layout, false)) {
-        engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", __func__, "the dialog kit refused the finish layout");
+        KQUtils::logDebug(__func__, "the dialog kit refused the finish layout");
         _layout = nullptr;
         return false;
     }

@@ -8,7 +8,6 @@
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
 #include "engine/action/action_progress.h"
-#include "engine/base/log.h"
 #include "engine/nodes/progress_timer.h"
 #include "play/dialog/pop_finish.h"
 #include "play/utils/interaction.h"
@@ -16,6 +15,7 @@
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::CallFunc;
 using engine::Node;
@@ -69,7 +69,7 @@ void PopFinish::headLayerIn() {
     _headSkeleton->setCompleteListener([this](int track, int loops) { onHeadInDone(track, loops); });
     if (!entry) {
         // Without its entry animation the head must not hold the sequence up.
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "the head has no aniIn");
+        KQUtils::logDebug(__func__, "the head has no aniIn");
         onHeadInDone(kHeadTrack, 1);
     }
 }

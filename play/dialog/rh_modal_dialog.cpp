@@ -9,6 +9,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/layer.h"
 #include "play/dialog/rh_toolbar.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::CallFunc;
@@ -33,8 +34,7 @@ RHModalDialog* RHModalDialog::create(Node* content, bool autoRemove) {
 bool RHModalDialog::init(Node* content, bool autoRemove) {
     KQBase* base = content ? KQBase::convertToKQBase(content) : nullptr;
     if (!base) {
-        engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", __func__,
-                     content ? "the content has no touch mix-in" : "no content");
+        KQUtils::logWarning(__func__, content ? "the content has no touch mix-in" : "no content");
         return false;
     }
     if (content->getParent()) {

@@ -6,10 +6,10 @@
 
 #include "app/host/kq_utils_host.h"
 #include "app/sound/kq_audio.h"
-#include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/event_listener.h"
 #include "toolkit/button/kq_button.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 namespace {
@@ -54,7 +54,7 @@ KQButton* RHToolbar::addButton(const std::string& image, float x, float y, int t
                                int touchPriority) {
     KQButton* button = KQButton::create(image);
     if (!button) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("cannot load " + image).c_str());
+        KQUtils::logDebug(__func__, "cannot load " + image);
         return nullptr;
     }
     button->setPosition(x, y);

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/base/log.h"
 #include "engine/image/sprite_frame_cache.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/value.h"
 #include "play/utils/game_utils.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -26,7 +26,7 @@ void GameUtils::getPhysicalVec2WithFile(const std::string& file, std::vector<std
     const ValueMap root = path.empty() ? ValueMap() : files->getValueMapFromFile(path);
     const Value& bodies = field(root, "bodies");
     if (bodies.getType() != Value::Type::MAP) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("no bodies in " + file).c_str());
+        KQUtils::logDebug(__func__, "no bodies in " + file);
         return;
     }
     // Parts of the wrong type (and circles, which have no "polygons") add nothing.

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/base/log.h"
 #include "engine/image/sprite_frame_cache.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/value.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Value;
 using engine::ValueMap;
@@ -17,10 +17,6 @@ namespace {
 
 // Far beyond any scene (metres); keeps Box2D's sums of products finite.
 constexpr float kMaxCoordinate = 1.0e5f;
-
-void logLine(const char* function, const std::string& message) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", function, message.c_str());
-}
 
 const Value& field(const ValueMap& map, const char* key) {
     auto it = map.find(key);
@@ -132,7 +128,7 @@ void readFixture(const std::string& body, const ValueMap& f, float ptm, FixtureD
     values.fixture.isSensor = field(f, "isSensor").asBool();
     values.callbackData = field(f, "userdataCbValue").asInt();
     if (values.fixture.density < 0) {
-        logLine(__func__, body + ": negative density read as 0");
+        KQUtils::logDebug(__func__, body + ": negative density read as 0");
         values.fixture.density = 0;
     }
 
@@ -140,7 +136,7 @@ void readFixture(const std::string& body, const ValueMap& f, float ptm, FixtureD
     if (type == "POLYGON") {
         const Value& polygons = field(f, "polygons");
         if (polygons.getType() != Value::Type::VECTOR) {
-            logLine(__func__, body + ": a POLYGON fixture without \"polygons\"");
+            KQUtils::logDebug(__func__, body + ": a POLYGON fixture without \"polygons\"");
             return;
         }
         for (const Value& polygon : polygons.asValueVector()) {
@@ -149,7 +145,8 @@ void readFixture(const std::string& body, const ValueMap& f, float ptm, FixtureD
             auto* shape = new b2PolygonShape();
             std::string why;
             if (polygon.getType() != Value::Type::VECTOR || !buildPolygon(points, *shape, why)) {
-                logLine(__func__, body + ": polygon skipped: " + (why.empty() ? "not a list of points" : why));
+                KQUtils::logDebug(__func__,
+                                  body + ": polygon skipped: " + (why.empty() ? "not a list of points" : why));
                 delete shape;
                 continue;
             }
@@ -159,13 +156,13 @@ void readFixture(const std::string& body, const ValueMap& f, float ptm, FixtureD
     } else if (type == "CIRCLE") {
         const Value& circle = field(f, "circle");
         if (circle.getType() != Value::Type::MAP) {
-            logLine(__func__, body + ": a CIRCLE fixture without \"circle\"");
+            KQUtils::logDebug(__func__, body + ": a CIRCLE fixture without \"circle\"");
             return;
         }
         const float radius = field(circle.asValueMap(), "radius").asFloat() / ptm;
         const b2Vec2 centre = pointOf(field(circle.asValueMap(), "position"), ptm);
         if (!(radius > 0) || radius > kMaxCoordinate || !finitePoint(centre)) {
-            logLine(__func__, body + ": circle skipped: radius or position out of range");
+            KQUtils::logDebug(__func__, body + ": circle skipped: radius or position out of range");
             return;
         }
         auto* shape = new b2CircleShape();
@@ -174,7 +171,7 @@ void readFixture(const std::string& body, const ValueMap& f, float ptm, FixtureD
         *tail = makeFixture(values, shape);
         tail = &(*tail)->next;
     } else {
-        logLine(__func__, body + ": unknown fixture type \"" + type + "\"");
+        KQUtils::logDebug(__func__, body + ": unknown fixture type \"" + type + "\"");
     }
 }
 
@@ -208,30 +205,30 @@ void PhysicsLoader::addShapesWithFile(const std::string& file) {
     const std::string path = files->fullPathForFilename(file);
     const ValueMap root = path.empty() ? ValueMap() : files->getValueMapFromFile(path);
     if (root.empty()) {
-        logLine(__func__, "cannot read " + file);
+        KQUtils::logDebug(__func__, "cannot read " + file);
         return;
     }
     const Value& metadata = field(root, "metadata");
     if (metadata.getType() != Value::Type::MAP) {
-        logLine(__func__, file + ": no \"metadata\"");
+        KQUtils::logDebug(__func__, file + ": no \"metadata\"");
         return;
     }
     (void)field(metadata.asValueMap(), "format").asInt();
     const float ptm = field(metadata.asValueMap(), "ptm_ratio").asFloat();
     if (!(ptm > 0) || !std::isfinite(ptm)) {
-        logLine(__func__, file + ": \"ptm_ratio\" must be a positive number");
+        KQUtils::logDebug(__func__, file + ": \"ptm_ratio\" must be a positive number");
         return;
     }
     _ptmRatio = ptm;
 
     const Value& bodies = field(root, "bodies");
     if (bodies.getType() != Value::Type::MAP) {
-        logLine(__func__, file + ": no \"bodies\"");
+        KQUtils::logDebug(__func__, file + ": no \"bodies\"");
         return;
     }
     for (const auto& [name, value] : bodies.asValueMap()) {
         if (value.getType() != Value::Type::MAP) {
-            logLine(__func__, file + ": body " + name + " is not a map");
+            KQUtils::logDebug(__func__, file + ": body " + name + " is not a map");
             continue;
         }
         const ValueMap& body = value.asValueMap();
@@ -244,10 +241,10 @@ void PhysicsLoader::addShapesWithFile(const std::string& file) {
                 if (f.getType() == Value::Type::MAP)
                     readFixture(name, f.asValueMap(), ptm, tail);
                 else
-                    logLine(__func__, name + ": a fixture that is not a map");
+                    KQUtils::logDebug(__func__, name + ": a fixture that is not a map");
             }
         } else {
-            logLine(__func__, file + ": body " + name + " has no \"fixtures\"");
+            KQUtils::logDebug(__func__, file + ": body " + name + " has no \"fixtures\"");
         }
         auto it = _bodies.find(name);
         if (it != _bodies.end()) {
@@ -263,7 +260,7 @@ void PhysicsLoader::addFixturesToBody(b2Body* body, const std::string& name, uin
                                       int16_t group) {
     auto it = _bodies.find(name);
     if (!body || it == _bodies.end()) {
-        logLine(__func__, body ? "no body named " + name : "no body");
+        KQUtils::logDebug(__func__, body ? "no body named " + name : "no body");
         return;
     }
     for (FixtureDef* f = it->second->fixtures; f; f = f->next) {
@@ -277,7 +274,7 @@ void PhysicsLoader::addFixturesToBody(b2Body* body, const std::string& name, uin
 void PhysicsLoader::addFixturesToBodyWithFilter(b2Body* body, const std::string& name) {
     auto it = _bodies.find(name);
     if (!body || it == _bodies.end()) {
-        logLine(__func__, body ? "no body named " + name : "no body");
+        KQUtils::logDebug(__func__, body ? "no body named " + name : "no body");
         return;
     }
     createFixtures(body, it->second);
@@ -286,7 +283,7 @@ void PhysicsLoader::addFixturesToBodyWithFilter(b2Body* body, const std::string&
 Vec2 PhysicsLoader::getAnchorPointForShape(const std::string& name) const {
     const BodyDef* def = getBodyDef(name);
     if (!def) {
-        logLine(__func__, "no body named " + name);
+        KQUtils::logDebug(__func__, "no body named " + name);
         return Vec2::ZERO;
     }
     return def->anchorPoint;

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/event_listener.h"
 #include "engine/scene/director.h"
@@ -11,6 +10,7 @@
 #include "play/physics/physics_loader.h"
 #include "play/utils/game_utils.h"
 #include "toolkit/touch/kq_base.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -21,10 +21,6 @@ constexpr float kMetresPerPixel = 1.0f / SimpleBox2d::kPixelsPerMetre;
 constexpr float kDegreesPerRadian = 57.29578f;
 // Never dispatched: a listener on it only tells whether its node still exists.
 const char* const kWatchEvent = "kq_physics_node_watch";
-
-void logLine(const char* function, const std::string& message) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", function, message.c_str());
-}
 
 b2Vec2 toMetres(const Vec2& pixels) { return b2Vec2(pixels.x * kMetresPerPixel, pixels.y * kMetresPerPixel); }
 
@@ -63,7 +59,7 @@ SimpleBox2d::~SimpleBox2d() {
 std::unique_ptr<SimpleBox2d> SimpleBox2d::creatSimpleBox2d(Node* node, const std::string& file,
                                                             const std::string& groundShape) {
     if (!node) {
-        logLine(__func__, "no node");
+        KQUtils::logDebug(__func__, "no node");
         return nullptr;
     }
     std::unique_ptr<SimpleBox2d> box(new SimpleBox2d());
@@ -84,7 +80,7 @@ std::unique_ptr<SimpleBox2d> SimpleBox2d::creatSimpleBox2d(const Vec2& centre, f
     b2BodyDef def;
     box->_ground = box->_world->CreateBody(&def);
     if (!(radius > 0) || !std::isfinite(radius)) {
-        logLine(__func__, "a ring needs a positive radius");
+        KQUtils::logDebug(__func__, "a ring needs a positive radius");
         return box;
     }
     auto point = [&](int k) {
@@ -119,7 +115,7 @@ bool SimpleBox2d::addEdge(const b2Vec2& a, const b2Vec2& b) {
     // A point-sized edge gives Box2D no normal to collide along.
     if (!std::isfinite(a.x) || !std::isfinite(a.y) || !std::isfinite(b.x) || !std::isfinite(b.y) ||
         b2DistanceSquared(a, b) <= b2_linearSlop * b2_linearSlop) {
-        logLine(__func__, "edge of no length skipped");
+        KQUtils::logDebug(__func__, "edge of no length skipped");
         return false;
     }
     b2EdgeShape edge;
@@ -152,7 +148,7 @@ void SimpleBox2d::track(b2Body* body, KQBase* base, Node* node) {
 b2Body* SimpleBox2d::createBody(Node* node, b2BodyType type, const b2Vec2& position, float angle) {
     KQBase* base = KQBase::convertToKQBase(node);
     if (!base) {
-        logLine(__func__, node ? "the node has no touch mix-in" : "no node");
+        KQUtils::logDebug(__func__, node ? "the node has no touch mix-in" : "no node");
         return nullptr;
     }
     b2BodyDef def;
@@ -188,7 +184,7 @@ b2Body* SimpleBox2d::addBoxBody(Node* node, float angle) {
     const float hx = size.width * 0.5f * kMetresPerPixel, hy = size.height * 0.5f * kMetresPerPixel;
     // A box without area has no mass centre (Box2D divides by the area).
     if (!(hx > b2_linearSlop) || !(hy > b2_linearSlop) || !std::isfinite(hx * hy)) {
-        logLine(__func__, "a box needs a positive size: no fixture");
+        KQUtils::logDebug(__func__, "a box needs a positive size: no fixture");
         return body;
     }
     b2PolygonShape box;
@@ -206,7 +202,7 @@ void addCircle(b2Body* body, Node* node, float radius, float density, float fric
     b2CircleShape circle;
     circle.m_radius = radius * kMetresPerPixel;
     if (!(circle.m_radius > b2_linearSlop) || !std::isfinite(circle.m_radius)) {
-        logLine(__func__, "a circle needs a positive radius: no fixture");
+        KQUtils::logDebug(__func__, "a circle needs a positive radius: no fixture");
         return;
     }
     b2FixtureDef def = defaultFixture(&circle, friction, restitution, density);

@@ -1,13 +1,13 @@
 // GameUtils: captures of a node and tests on the alpha of picture pixels.
 #include <cmath>
 
-#include "engine/base/log.h"
 #include "engine/image/image.h"
 #include "engine/nodes/render_texture.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/node.h"
 #include "play/utils/game_utils.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils_pixels.h"
 
 using engine::Image;
@@ -19,10 +19,6 @@ namespace {
 constexpr int kMaxCaptureSide = 8192;
 constexpr int kOpaqueThreshold = 50;
 constexpr int kBlankAlpha = 30;
-
-void note(const char* function, const char* what) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", function, what);
-}
 
 // Images hold RGBA8888; one without a whole buffer of that (an empty one, say) is not read.
 bool readable(Image* image) { return KQUtils::rgbaPixels(image) != nullptr; }
@@ -39,7 +35,7 @@ Image* GameUtils::createImageFromNode(Node* node, const Vec2& scale) {
     const engine::Size size = node->getBoundingBox().size;
     // Compared as floats, so sizes that do not fit an int are refused too.
     if (!(size.width >= 1 && size.height >= 1 && size.width <= kMaxCaptureSide && size.height <= kMaxCaptureSide)) {
-        note(__func__, "the node's size gives no picture");
+        KQUtils::logDebug(__func__, "the node's size gives no picture");
         return nullptr;
     }
     engine::RenderTexture* render =

@@ -7,7 +7,6 @@
 #include "app/config/config_data_template_xml.h"
 #include "app/config/message_template.h"
 #include "app/host/kq_utils_host.h"
-#include "engine/base/log.h"
 #include "engine/io/file_utils.h"
 #include "engine/nodes/label.h"
 #include "engine/nodes/sprite.h"
@@ -19,14 +18,11 @@
 #include "play/utils/game_utils.h"
 #include "toolkit/shader/kq_shader_program_cache.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
+#include "toolkit/utils/kq_log.h"
 
 namespace {
 
 constexpr const char* kBlackShader = "shader/black.fsh";
-
-void note(const char* function, const std::string& what) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", function, what.c_str());
-}
 
 // The slot and its setup attachment both exist; otherwise the host shows which is missing.
 bool slotReady(KQSkeletonAnimation* skeleton, const std::string& slotName) {
@@ -87,13 +83,13 @@ engine::Sprite* GameUtils::changeSpriteToBlack(engine::Sprite* sprite, uint8_t o
     if (!program) {
         const std::string source = engine::FileUtils::getInstance()->getStringFromFile(kBlackShader);
         if (source.empty()) {
-            note(__func__, std::string("cannot read ") + kBlackShader);
+            KQUtils::logDebug(__func__, std::string("cannot read ") + kBlackShader);
             return sprite;
         }
         program = KQShaderProgramCache::addShader(kBlackShader, source);
     }
     if (!program) {
-        note(__func__, std::string("no program from ") + kBlackShader);
+        KQUtils::logDebug(__func__, std::string("no program from ") + kBlackShader);
         return sprite;
     }
     sprite->setGLProgram(program);
@@ -127,7 +123,7 @@ engine::Label* GameUtils::cloneTTFLabel(engine::Label* label, const std::string&
 void GameUtils::setLableString(engine::Label* label, const std::string& key) {
     if (!label) return;
     const MessageTemplate* row = ConfigDataTemplateXml<MessageTemplate>::Tem(key);
-    if (!row) return note(__func__, "no text for key " + key);
+    if (!row) return KQUtils::logDebug(__func__, "no text for key " + key);
     label->setString(row->text);
 }
 

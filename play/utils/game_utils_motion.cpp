@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "app/common/common.h"
-#include "engine/base/log.h"
 #include "engine/io/file_utils.h"
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
@@ -11,6 +10,7 @@
 #include "play/utils/interaction.h"
 #include "play/utils/preset_actions.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::CallFunc;
@@ -19,10 +19,6 @@ using engine::Node;
 using engine::Vec2;
 
 namespace {
-
-void note(const char* function, const std::string& what) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", function, what.c_str());
-}
 
 bool finite(const Vec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -38,7 +34,7 @@ void runFinger(const char* function, Node* finger, const Vec2& from, const Vec2&
     finger->setVisible(true);
     finger->setOpacity(0);
     if (!(speed > 0) || !std::isfinite(speed) || !finite(from) || !finite(to)) {
-        note(function, "needs a positive speed and finite points; no slide");
+        KQUtils::logDebug(function, "needs a positive speed and finite points; no slide");
         return;
     }
     const float duration = from.distance(to) / speed;
@@ -66,7 +62,7 @@ constexpr const char* kBeginNumFolder = "game/k01_ui/count/";
 // the end callback still come.
 KQSprite* countSprite(const std::string& file) {
     if (KQSprite* sprite = KQSprite::create(file, true)) return sprite;
-    note("playBeginNum", "cannot load " + file + "; counting without it");
+    KQUtils::logDebug("playBeginNum", "cannot load " + file + "; counting without it");
     return KQSprite::create();
 }
 
@@ -140,7 +136,7 @@ std::vector<BezierEntry> readEntries(const engine::ValueMap& map, const std::str
     std::vector<BezierEntry> entries;
     auto points = map.find("points");
     if (points == map.end() || points->second.getType() != engine::Value::Type::VECTOR) {
-        note(function, "no array points in " + file);
+        KQUtils::logDebug(function, "no array points in " + file);
         return entries;
     }
     bool clean = true;
@@ -152,7 +148,7 @@ std::vector<BezierEntry> readEntries(const engine::ValueMap& map, const std::str
             clean = false;
         entries.push_back(entry);
     }
-    if (!clean) note(function, "points that do not read as numbers count as (0, 0) in " + file);
+    if (!clean) KQUtils::logDebug(function, "points that do not read as numbers count as (0, 0) in " + file);
     return entries;
 }
 
@@ -242,7 +238,7 @@ void GameUtils::changeBoardKind(Node* node, const Vec2& pointIn, const Vec2& poi
 void GameUtils::nodeZoomIn(Node* node, Node* focus, CallFunc* end, const Vec2& factor, bool ease) {
     KQBase* base = KQBase::convertToKQBase(node);
     if (!base || !focus) {
-        note(__func__, "needs a framework node and a focus");
+        KQUtils::logDebug(__func__, "needs a framework node and a focus");
         return;
     }
     Common::sound.play("P007:001");
@@ -276,7 +272,7 @@ void GameUtils::nodeZoomIn(Node* node, Node* focus, CallFunc* end, const Vec2& f
 void GameUtils::nodeZoomOut(Node* node, CallFunc* end, bool ease) {
     KQBase* base = KQBase::convertToKQBase(node);
     if (!base) {
-        note(__func__, "needs a framework node");
+        KQUtils::logDebug(__func__, "needs a framework node");
         return;
     }
     if (node->getActionByTag(kTagZoomOut)) return;
@@ -316,7 +312,7 @@ engine::ccBezierConfig GameUtils::GetOneBezierConfig(const std::string& file) {
     const std::vector<BezierEntry> entries =
         readEntries(engine::FileUtils::getInstance()->getValueMapFromFile(file), file, __func__);
     if (entries.size() < 2) {
-        note(__func__, "needs two entries in points; none in " + file);
+        KQUtils::logDebug(__func__, "needs two entries in points; none in " + file);
         return config;
     }
     config.endPosition = entries[1].anchor;
@@ -329,14 +325,14 @@ std::vector<engine::Vector<FiniteTimeAction>> GameUtils::readBezierAction(Node* 
                                                                          float duration, bool close) {
     std::vector<engine::Vector<FiniteTimeAction>> result;
     if (!node) {
-        note(__func__, "no node");
+        KQUtils::logDebug(__func__, "no node");
         return result;
     }
     const engine::ValueMap map = engine::FileUtils::getInstance()->getValueMapFromFile(file);
     std::vector<BezierEntry> entries = readEntries(map, file, __func__);
     auto curves = map.find("curves");
     if (entries.empty() || curves == map.end() || curves->second.getType() != engine::Value::Type::VECTOR) {
-        note(__func__, "needs points and curves in " + file);
+        KQUtils::logDebug(__func__, "needs points and curves in " + file);
         return result;
     }
     Vec2 parentAnchor;
@@ -384,6 +380,6 @@ std::vector<engine::Vector<FiniteTimeAction>> GameUtils::readBezierAction(Node* 
         }
         result.push_back(std::move(actions));
     }
-    if (skipped) note(__func__, "curve indices outside points skipped in " + file);
+    if (skipped) KQUtils::logDebug(__func__, "curve indices outside points skipped in " + file);
     return result;
 }

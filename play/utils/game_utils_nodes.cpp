@@ -3,7 +3,6 @@
 
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
-#include "engine/base/log.h"
 #include "engine/base/ref.h"
 #include "engine/event/touch.h"
 #include "engine/math/transform.h"
@@ -16,6 +15,7 @@
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::Node;
@@ -24,10 +24,6 @@ using engine::Size;
 using engine::Vec2;
 
 namespace {
-
-void note(const char* function, const char* what) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", function, what);
-}
 
 // A point of parent space (or of the world for a parentless node) carried to the world.
 Vec2 parentToWorld(const Node* node, const Vec2& point) {
@@ -54,7 +50,7 @@ void moveNow(Node* node, Node* newParent) {
     const Vec2 world = parentToWorld(node, node->getPosition());
     Vec2 local = newParent->convertToNodeSpace(world);
     if (!finite(local)) {
-        note("layerChange", "the new parent has no inverse transform; position kept");
+        KQUtils::logDebug("layerChange", "the new parent has no inverse transform; position kept");
         local = node->getPosition();
     }
     node->removeFromParentAndCleanup(false);  // its actions and timers go on
@@ -86,12 +82,13 @@ bool pointMeetsBox(const Vec2& point, const Rect& box, bool rect, float halfWidt
 // ---- reparenting ----
 
 void GameUtils::layerChange(Node* node, Node* newParent, float delay) {
-    if (!node || !newParent) return note(__func__, "no node or no new parent");
-    if (isInSubtree(node, newParent)) return note(__func__, "the new parent lies inside the node");
+    if (!node || !newParent) return KQUtils::logDebug(__func__, "no node or no new parent");
+    if (isInSubtree(node, newParent)) return KQUtils::logDebug(__func__, "the new parent lies inside the node");
     if (delay == 0) return moveNow(node, newParent);
     engine::RefPtr<Node> parent(newParent);
     node->runAction(engine::Sequence::create(engine::DelayTime::create(delay), engine::CallFunc::create([node, parent] {
-        if (isInSubtree(node, parent.get())) return note("layerChange", "the new parent lies inside the node");
+        if (isInSubtree(node, parent.get()))
+            return KQUtils::logDebug("layerChange", "the new parent lies inside the node");
         moveNow(node, parent.get());
     }), nullptr));
 }

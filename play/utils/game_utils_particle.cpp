@@ -1,10 +1,10 @@
 // GameUtils: particle effects placed on nodes.
 #include <cmath>
 
-#include "engine/base/log.h"
 #include "engine/scene/node.h"
 #include "play/utils/game_utils.h"
 #include "play/utils/particle_system_quad_ex.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -43,7 +43,7 @@ ParticleSystemQuadEx* GameUtils::playParticle(Node* node, const std::string& fil
                                               bool withSound) {
     Node* parent = node ? node->getParent() : nullptr;
     if (!parent) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no node or no parent");
+        KQUtils::logDebug(__func__, "no node or no parent");
         return nullptr;
     }
     ParticleSystemQuadEx* system = ParticleSystemQuadEx::create(file, withSound);

@@ -3,12 +3,12 @@
 
 #include "app/common/common.h"
 #include "app/sound/sound_template.h"
-#include "engine/base/log.h"
 #include "engine/nodes/font_freetype.h"
 #include "engine/nodes/label.h"
 #include "engine/scene/director.h"
 #include "play/utils/interaction.h"
 #include "play/utils/preset_actions.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::CallFunc;
 using engine::EaseInOut;
@@ -109,7 +109,7 @@ void Interaction::score(Node* node, int kind, const Vec2& offset, const std::str
     if (!node || (kind != RHAniTypeScorePop && kind != RHAniTypeScoreFloat)) return;
     Node* parent = node->getParent();
     if (!parent) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", "Interaction::score", "the node has no parent");
+        KQUtils::logDebug("Interaction::score", "the node has no parent");
         return;
     }
     const bool pop = kind == RHAniTypeScorePop;
@@ -118,8 +118,7 @@ void Interaction::score(Node* node, int kind, const Vec2& offset, const std::str
     for (int i = 0; i < count; ++i) {
         // Our labels fall back to a default face; a score keeps to the font it was given.
         if (!engine::FontFreeType::create(font, size)) {
-            engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", "Interaction::score",
-                         ("cannot read the font " + font + " as TrueType").c_str());
+            KQUtils::logDebug("Interaction::score", "cannot read the font " + font + " as TrueType");
             continue;
         }
         engine::Label* label = engine::Label::createWithTTF(text, font, size);

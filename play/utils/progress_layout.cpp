@@ -9,20 +9,14 @@
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
 #include "engine/action/action_progress.h"
-#include "engine/base/log.h"
 #include "engine/nodes/progress_timer.h"
 #include "engine/scene/director.h"
 #include "toolkit/layers/kq_layer.h"
 #include "toolkit/layout/kq_action_timeline.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
-
-namespace {
-void logLine(const char* function, const std::string& message) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", function, message.c_str());
-}
-}  // namespace
 
 ProgressLayout::~ProgressLayout() { stopSlide(); }
 
@@ -30,14 +24,14 @@ bool ProgressLayout::load(KQLayer* bar, const std::string& file) {
     if (!bar) return false;
     KQLayerJson* layout = KQLayerJson::create(file);
     if (!layout) {
-        logLine(__func__, "cannot load " + file);
+        KQUtils::logDebug(__func__, "cannot load " + file);
         return false;
     }
     KQActionTimeline* timeline = layout->getActionTimeline();
     for (const char* slide : {kSlideIn, kSlideOut}) {
         if (!timeline || !timeline->isAnimationInfoExists(slide)) {
             // Without it the bar would wait for the slide's end for ever.
-            logLine(__func__, file + " has no animation " + slide);
+            KQUtils::logDebug(__func__, file + " has no animation " + slide);
             return false;
         }
     }
@@ -53,7 +47,7 @@ bool ProgressLayout::load(KQLayer* bar, const std::string& file) {
 }
 
 void ProgressLayout::logMissing(const std::string& name) const {
-    logLine("ProgressLayout::require",
+    KQUtils::logDebug("ProgressLayout::require",
             (_layout ? _layout->getJsonFileName() : std::string("no layout")) + " has no node " + name + " of its kind");
 }
 

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "engine/base/log.h"
 #include "engine/nodes/sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 using engine::Sprite;
@@ -23,8 +23,8 @@ Sprite* copyImage(Sprite* from) {
 void scaleToWidth(Sprite* bar, float width, const char* which) {
     const float imageWidth = bar->getContentSize().width;
     if (imageWidth <= 0) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", "ProgressPointer::init",
-                     (std::string("the image of the ") + which + " area bar has no width; left unscaled").c_str());
+        KQUtils::logDebug("ProgressPointer::init",
+                          std::string("the image of the ") + which + " area bar has no width; left unscaled");
         return;
     }
     bar->setScaleX(width / imageWidth);

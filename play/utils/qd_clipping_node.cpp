@@ -1,7 +1,7 @@
 #include "play/utils/qd_clipping_node.h"
 
-#include "engine/base/log.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 QDClippingNode* QDClippingNode::create(KQSprite* mask, bool inverted) {
     auto* node = new QDClippingNode();
@@ -17,8 +17,7 @@ bool QDClippingNode::init(KQSprite* mask, bool inverted) {
     if (!mask || !engine::ClippingNode::init()) return false;
     KQSprite* stencil = KQSprite::create(mask->getSpriteFileName(), true);
     if (!stencil) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__,
-                     ("mask image does not load: " + mask->getSpriteFileName()).c_str());
+        KQUtils::logDebug(__func__, "mask image does not load: " + mask->getSpriteFileName());
         return false;
     }
     stencil->setAnchorPoint(mask->getAnchorPoint());
@@ -37,7 +36,7 @@ KQLayer* QDClippingNode::getContentLayer() { return _contentLayer.get(); }
 void QDClippingNode::setContentLayer(KQLayer* layer) {
     if (layer == _contentLayer.get()) return;
     if (layer && layer->getParent()) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "the layer has another parent");
+        KQUtils::logDebug(__func__, "the layer has another parent");
         return;
     }
     if (_contentLayer && _contentLayer->getParent() == this) removeChild(_contentLayer.get());

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "engine/base/log.h"
 #include "play/utils/preset_actions.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::DelayTime;
 using engine::FadeTo;
@@ -22,7 +22,7 @@ constexpr float kDegreesToRadians = 0.017453292f;
 FiniteTimeAction* glow() { return sequence({FadeTo::create(0.15f, 255), DelayTime::create(0.7f), FadeTo::create(0.15f, 0)}); }
 
 void logCannotLoad(const std::string& file) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", "TipArrowSprite::create", ("cannot load " + file).c_str());
+    KQUtils::logDebug("TipArrowSprite::create", "cannot load " + file);
 }
 
 }  // namespace

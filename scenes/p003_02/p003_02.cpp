@@ -23,6 +23,7 @@
 #include "toolkit/preload/kq_layer_json_preload.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/touch/kq_base.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::CallFunc;
@@ -179,8 +180,7 @@ bool P003_02::initData() {
 bool P003_02::takeHandedWindmill(Node* handed) {
     Node* rotor = handed->getChildByName(kRotorName);
     if (!rotor || !dynamic_cast<KQBase*>(handed)) {
-        engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", "P003_02::initData",
-                     "the handed windmill has no layer_aniWindmill: the layout's own flies");
+        KQUtils::logDebug("P003_02::initData", "the handed windmill has no layer_aniWindmill: the layout's own flies");
         return false;
     }
     Node* own = _windmill;

@@ -8,7 +8,6 @@
 #include "engine/action/action_composite.h"
 #include "engine/action/action_instant.h"
 #include "engine/action/action_property.h"
-#include "engine/base/log.h"
 #include "engine/event/touch.h"
 #include "engine/image/texture2d.h"
 #include "engine/nodes/render_texture.h"
@@ -25,6 +24,7 @@
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/skeleton/kq_skeleton_animation_ex.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::CallFunc;
 using engine::DelayTime;
@@ -34,7 +34,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr const char* kTag = "KQUtils";
 constexpr float kIntroDelay = 0.5f;
 constexpr float kIntroWalk = 0.5f;
 constexpr float kPenSize = 1.5f;
@@ -78,7 +77,7 @@ int P004_01::randomGraphIndex() {
 bool P004_01::initData() {
     KQLayerJson* layout = getSceneJson();
     auto missing = [](const std::string& name) {
-        engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", "P004_01::initData", ("no node " + name).c_str());
+        KQUtils::logDebug("P004_01::initData", "no node " + name);
         return false;
     };
     GameSaveData* state = GameSaveData::getInstance();

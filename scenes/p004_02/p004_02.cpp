@@ -9,7 +9,6 @@
 #include "engine/action/action_composite.h"
 #include "engine/action/action_instant.h"
 #include "engine/action/action_property.h"
-#include "engine/base/log.h"
 #include "engine/event/touch.h"
 #include "play/utils/game_utils.h"
 #include "play/utils/interaction.h"
@@ -21,6 +20,7 @@
 #include "toolkit/preload/kq_layer_json_preload.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::CallFunc;
 using engine::DelayTime;
@@ -30,7 +30,6 @@ using engine::Vec2;
 
 namespace {
 
-constexpr const char* kTag = "KQUtils";
 // The angle each key hangs at on the father; a returning key turns to minus it.
 constexpr float kKeyRestAngles[P004_02::kKeyCount] = {339, 360, 20};
 constexpr float kHoleScaleTime = 0.2f;
@@ -82,7 +81,7 @@ void P004_02::initSceneJson(const std::string& file) {
 bool P004_02::initData() {
     KQLayerJson* layout = getSceneJson();
     auto missing = [](const std::string& name) {
-        engine::logf(engine::LogLevel::Debug, kTag, "%s: %s", "P004_02::initData", ("no node " + name).c_str());
+        KQUtils::logDebug("P004_02::initData", "no node " + name);
         return false;
     };
     KQLayer* soil = layout->getSubLayer("layer_soil");

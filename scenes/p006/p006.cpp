@@ -9,7 +9,6 @@
 #include "engine/action/action_ease.h"
 #include "engine/action/action_instant.h"
 #include "engine/action/action_property.h"
-#include "engine/base/log.h"
 #include "engine/event/touch.h"
 #include "engine/nodes/draw_node.h"
 #include "engine/nodes/render_texture.h"
@@ -21,6 +20,7 @@
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite_ex.h"
 #include "toolkit/touch/kq_touch_event.h"
+#include "toolkit/utils/kq_log.h"
 
 using namespace engine;
 
@@ -71,7 +71,7 @@ void P006::InitGame() {
     _npc = k != 0 ? boy : girl;
     _scoreNode = k != 0 ? boyScore : girlScore;
     if (!_npc) {
-        logf(LogLevel::Debug, "KQUtils", "%s: %s", "P006::InitGame", "the layout has no character");
+        KQUtils::logDebug("P006::InitGame", "the layout has no character");
         return;
     }
     _npc->setVisible(true);
@@ -97,7 +97,7 @@ void P006::InitGame() {
 void P006::InitClipThings() {
     KQSprite* target = _sceneJson->getSubSprite("targetlight");
     if (!target || !target->getParent()) {
-        logf(LogLevel::Debug, "KQUtils", "%s: %s", "P006::InitClipThings", "the layout has no targetlight");
+        KQUtils::logDebug("P006::InitClipThings", "the layout has no targetlight");
         return;
     }
     _rL = distance(target->getChildByName("pos"), target);

@@ -25,6 +25,7 @@
 #include "toolkit/sprites/kq_sprite.h"
 #include "toolkit/sprites/kq_sprite_ex.h"
 #include "toolkit/touch/kq_touch_event.h"
+#include "toolkit/utils/kq_log.h"
 
 using namespace engine;
 
@@ -148,7 +149,7 @@ void P006::InitSomeTouchThings() {
     GameUtils::MakeRandomVector(itemIndex);
     size_t wanted = _items.size();
     if (wanted > static_cast<size_t>(kRecordCount)) {
-        logf(LogLevel::Debug, "KQUtils", "%s: %s", "P006::InitSomeTouchThings", "more places than animal records; the rest stay empty");
+        KQUtils::logDebug("P006::InitSomeTouchThings", "more places than animal records; the rest stay empty");
         wanted = kRecordCount;
     }
     _chosen = chooseAnimals(pool, wanted);
@@ -185,7 +186,7 @@ std::vector<KQSkeletonAnimation*> P006::chooseAnimals(std::vector<KQSkeletonAnim
         for (size_t i = 0; i < pool.size(); ++i)
             if (admissible(pool[i])) open.push_back(i);
         if (open.empty()) {
-            logf(LogLevel::Debug, "KQUtils", "%s: %s", "P006::InitSomeTouchThings", "too few animals may go together; places stay empty");
+            KQUtils::logDebug("P006::InitSomeTouchThings", "too few animals may go together; places stay empty");
             break;
         }
         const size_t h = open[static_cast<size_t>(lrand48()) % open.size()];

@@ -9,13 +9,13 @@
 #include "app/state/game_save_data.h"
 #include "engine/action/action_ease.h"
 #include "engine/action/action_property.h"
-#include "engine/base/log.h"
 #include "engine/scene/director.h"
 #include "play/characters/chef.h"
 #include "play/dialog/rh_popup_menu.h"
 #include "scenes/p051/tool_bar_and_dialog.h"
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/preload/kq_layer_json_preload.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils_capture.h"
 
 using engine::Vec2;
@@ -27,7 +27,7 @@ PLoader s_loader(P051::kGameNumber, &P051::createSceneNode, &P051::asyncLoadScen
 const bool s_splashBuilder = (Splash::setHomeSceneBuilder(&P051::createForSplash), true);
 
 void logMissing(const char* function, const char* what) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", function, what);
+    KQUtils::logDebug(function, what);
 }
 
 // A move-by of 0.3 s, sine-out.

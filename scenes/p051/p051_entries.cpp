@@ -13,7 +13,6 @@
 #include "engine/action/action_composite.h"
 #include "engine/action/action_instant.h"
 #include "engine/action/action_property.h"
-#include "engine/base/log.h"
 #include "engine/io/user_default.h"
 #include "engine/nodes/particle_system.h"
 #include "engine/skeleton/animation.h"
@@ -22,6 +21,7 @@
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/sprites/kq_sprite.h"
 #include "toolkit/touch/kq_touch_event.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::Vec2;
@@ -243,7 +243,7 @@ void P051::initUILayer() {
     _headIcon = layout->getSubSkeleton("headIcon");
     _giftButton = layout->getSubLayer("giftBtnLayer");
     if (!_uiLayer || !_headIcon || !_giftButton) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "the interface layer is incomplete");
+        KQUtils::logDebug(__func__, "the interface layer is incomplete");
         return;
     }
     _uiLayer->saveCurrentPosition();

@@ -20,6 +20,7 @@
 #include "toolkit/layout/kq_layer_json.h"
 #include "toolkit/skeleton/kq_skeleton_animation.h"
 #include "toolkit/touch/kq_touch_event.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::Vec2;
@@ -245,7 +246,7 @@ void P051::addNpc(bool startPage) {
     KQLayerJson* layout = getSceneJson();
     _chefLayer = layout->getSubLayer("chefLayer");
     if (!_girl || !_boy || !_chefLayer) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "the pair cannot be made");
+        KQUtils::logDebug(__func__, "the pair cannot be made");
         _girl = nullptr;
         _boy = nullptr;
         return;

@@ -8,6 +8,7 @@
 #include "engine/nodes/sprite.h"
 #include "engine/render/renderer.h"
 #include "toolkit/canvas/kq_pen_double.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Image;
 using engine::Renderer;
@@ -20,10 +21,6 @@ namespace {
 
 // Moves shorter than this are ignored while smoothing.
 constexpr float kSmoothMinMove = 5;
-
-void note(const char* func, const char* message) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", func, message);
-}
 
 void noteCount(const char* func, const char* message, int count) {
     engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s %d", func, message, count);
@@ -501,7 +498,7 @@ void KQCanvas::pushUndo() {
     }
     Image* image = _render ? _render->newImage(false) : nullptr;
     if (!image) {
-        note("pushUndo", "get render image failed.");
+        KQUtils::logDebug("pushUndo", "get render image failed.");
         return;
     }
     _undo->pushBack(image);
@@ -517,7 +514,7 @@ bool KQCanvas::undo() {
     const bool fits = _render && top->getWidth() == _width && top->getHeight() == _height &&
                       top->getDataLen() >= static_cast<size_t>(_width) * static_cast<size_t>(_height) * 4;
     if (!fits || !_render->getTexture()->kq_replaceTextureFromImage(top)) {
-        note("undo", "snapshot does not fit the picture");
+        KQUtils::logDebug("undo", "snapshot does not fit the picture");
         _undo->erase(_undo->size() - 1);
         return false;
     }
@@ -538,7 +535,7 @@ Image* KQCanvas::getCanvasImageNew() { return _render ? _render->newImage(true) 
 
 bool KQCanvas::readCanvasImage(Image* image) {
     if (!_render || !image || image->getWidth() != _width || image->getHeight() != _height) {
-        note(__func__, "the image must have the canvas size");
+        KQUtils::logDebug(__func__, "the image must have the canvas size");
         return false;
     }
     return _render->readImage(image);

@@ -9,6 +9,7 @@
 #include "engine/nodes/render_texture.h"
 #include "engine/render/renderer.h"
 #include "toolkit/canvas/kq_canvas.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Color3B;
 using engine::Vec2;
@@ -331,7 +332,7 @@ void KQPen::randomSmoothPenColor() {
 
 void KQPen::setSmoothPenColor(int64_t index, int64_t step) {
     if (_palette.empty()) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no palette");
+        KQUtils::logDebug(__func__, "no palette");
         return;
     }
     const int64_t count = static_cast<int64_t>(_palette.size());

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/base/log.h"
 #include "engine/nodes/sprite.h"
 #include "engine/nodes/sprite_batch_node.h"
+#include "toolkit/utils/kq_log.h"
 
 KQLayerTile* KQLayerTile::create(const std::string& fileName, float scale, int columns, int rows) {
     auto* layer = new KQLayerTile();
@@ -19,12 +19,12 @@ KQLayerTile* KQLayerTile::create(const std::string& fileName, float scale, int c
 bool KQLayerTile::initWithTiles(const std::string& fileName, float scale, int columns, int rows) {
     if (!KQLayer::init()) return false;
     if (columns <= 0 || rows <= 0) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no tiles");
+        KQUtils::logDebug(__func__, "no tiles");
         return false;
     }
     auto* batch = engine::SpriteBatchNode::create(fileName, engine::SpriteBatchNode::DEFAULT_CAPACITY);
     if (!batch) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, fileName.c_str());
+        KQUtils::logDebug(__func__, fileName);
         return false;
     }
     addChild(batch);

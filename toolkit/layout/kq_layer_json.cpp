@@ -16,6 +16,7 @@
 #include "toolkit/skeleton/kq_skeleton_data_cache.h"
 #include "toolkit/sprites/kq_sprite.h"
 #include "toolkit/sprites/kq_sprite_image_view.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::LogLevel;
 using engine::Node;
@@ -278,7 +279,7 @@ Node* KQLayerJson::createJsonNodeByType(const std::string& /*name*/, int type, c
         case JSON_NODE_PAGE: {
             const KQLayoutScrollHooks& hooks = KQLayoutScrollHooks::get();
             if (!hooks.create) {
-                engine::logf(LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no scroll layer to build");
+                KQUtils::logDebug(__func__, "no scroll layer to build");
                 return nullptr;
             }
             return hooks.create(horizontal);

@@ -1,7 +1,7 @@
 // The 2.x layout reader: playing clones of the master timeline.
-#include "engine/base/log.h"
 #include "engine/scene/node.h"
 #include "toolkit/layout/kq_layer_json_2x.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 
@@ -60,7 +60,7 @@ KQActionTimeline* KQLayerJson2x::playAnimationRelative(Node* target, const char*
                                                        const AnimationCallback& callback) {
     if (!_actionTimeline) return nullptr;
     if (!target) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no target to move");
+        KQUtils::logDebug(__func__, "no target to move");
         return nullptr;
     }
     if (stopFirst) target->stopAllActions();

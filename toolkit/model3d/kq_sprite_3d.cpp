@@ -1,13 +1,13 @@
 #include "toolkit/model3d/kq_sprite_3d.h"
 
 #include "engine/action/action.h"
-#include "engine/base/log.h"
 #include "engine/event/touch.h"
 #include "engine/model3d/animate3d.h"
 #include "engine/model3d/animation3d.h"
 #include "engine/model3d/obb.h"
 #include "engine/model3d/ray.h"
 #include "engine/scene/director.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::AABB;
 using engine::Vec3;
@@ -19,7 +19,7 @@ KQSprite3D::~KQSprite3D() = default;
 KQSprite3D* KQSprite3D::create(const std::string& modelFile, engine::Camera* camera) {
     auto* sprite = new KQSprite3D();
     if (!sprite->initWithFile(modelFile, camera)) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("cannot load " + modelFile).c_str());
+        KQUtils::logDebug(__func__, "cannot load " + modelFile);
         delete sprite;
         return nullptr;
     }

@@ -1,13 +1,13 @@
 #include "toolkit/scroll/kq_scroll_item.h"
 
-#include "engine/base/log.h"
 #include "toolkit/sprites/kq_sprite.h"
 #include "toolkit/touch/kq_base.h"
+#include "toolkit/utils/kq_log.h"
 
 KQScrollItem* KQScrollItem::create(KQBase* content, float width, float height) {
     engine::Node* node = content ? content->nodeInstance() : nullptr;
     if (!node) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "item without content");
+        KQUtils::logDebug(__func__, "item without content");
         return nullptr;
     }
     auto* item = new KQScrollItem();
@@ -25,7 +25,7 @@ engine::Vector<KQScrollItem> KQScrollItem::create(const std::vector<std::string>
     for (size_t i = 0; i < files.size(); ++i) {
         KQSprite* sprite = KQSprite::create(files[i], true);
         if (!sprite) {
-            engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, files[i].c_str());
+            KQUtils::logDebug(__func__, files[i]);
             continue;
         }
         sprite->setTag(static_cast<int>(items.size()));

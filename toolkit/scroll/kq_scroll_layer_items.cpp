@@ -5,8 +5,8 @@
 
 #include "engine/action/action_instant.h"
 #include "engine/action/action_interval.h"
-#include "engine/base/log.h"
 #include "toolkit/scroll/kq_scroll_layer.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::Node;
@@ -157,7 +157,7 @@ void KQScrollLayer::refreshScrollContent() {
 
 Vec2 KQScrollLayer::insertItem(int index, KQScrollItem* item, float duration, const DoneCallback& done, float delay) {
     if (!item) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no item");
+        KQUtils::logDebug(__func__, "no item");
         return Vec2::ZERO;
     }
     index = std::max(0, std::min(index, getItemCount()));

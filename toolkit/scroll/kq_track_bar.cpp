@@ -1,7 +1,7 @@
 #include "toolkit/scroll/kq_track_bar.h"
 
-#include "engine/base/log.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 using engine::Vec2;
@@ -46,14 +46,14 @@ void KQTrackBar::recreateSprites() {
         _selectedDot = selected;
         dot = selected->getBoundingBox().size;
     } else {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, _selectedFile.c_str());
+        KQUtils::logDebug(__func__, _selectedFile);
     }
 
     float x = 0;
     for (int i = 0; i < _count; ++i) {
         KQSprite* normal = KQSprite::create(_normalFile, true);
         if (!normal) {
-            engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, _normalFile.c_str());
+            KQUtils::logDebug(__func__, _normalFile);
             return;
         }
         normal->setScale(_dotScale);

@@ -1,10 +1,10 @@
 // The framework's shader program cache and its grey program.
 #include "toolkit/shader/kq_shader_program_cache.h"
 
-#include "engine/base/log.h"
 #include "engine/render/gl_context.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/gl_program_cache.h"
+#include "toolkit/utils/kq_log.h"
 
 KQShaderProgramCache::ProgramMap* KQShaderProgramCache::s_glProgramCache = nullptr;
 
@@ -18,13 +18,13 @@ engine::GLProgram* KQShaderProgramCache::addShader(const std::string& name, cons
     if (!s_glProgramCache) s_glProgramCache = new ProgramMap();
     if (engine::GLProgram* cached = getShader(name)) return cached;
     if (!engine::GLContext::current()) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("no GL context for " + name).c_str());
+        KQUtils::logDebug(__func__, "no GL context for " + name);
         return nullptr;
     }
     engine::GLProgram* program = engine::GLProgram::createWithByteArrays(
         engine::GLProgramCache::positionTextureColorNoMVPVert(), fragmentSource.c_str());
     if (!program) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("program failed: " + name).c_str());
+        KQUtils::logDebug(__func__, "program failed: " + name);
         return nullptr;
     }
     // Building may have re-entered and cached a program of this name meanwhile.

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/base/log.h"
 #include "engine/render/render_command.h"
 #include "toolkit/sprites/kq_sprite.h"
+#include "toolkit/utils/kq_log.h"
 
 class KQSpriteBlendEquation : public KQSprite {
 public:
@@ -44,7 +44,7 @@ template <class T>
 T* KQSpriteBlendEquation::createLoaded(const std::string& file) {
     auto* sprite = new T();
     if (!sprite->initWithFile(file, true)) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("cannot load " + file).c_str());
+        KQUtils::logDebug(__func__, "cannot load " + file);
         delete sprite;
         return nullptr;
     }

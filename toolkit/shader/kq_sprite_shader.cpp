@@ -1,9 +1,9 @@
 #include "toolkit/shader/kq_sprite_shader.h"
 
-#include "engine/base/log.h"
 #include "engine/render/gl_program.h"
 #include "engine/render/renderer.h"
 #include "toolkit/shader/kq_sprite_shader_sources.h"
+#include "toolkit/utils/kq_log.h"
 
 KQShaderProgramCache::ProgramMap*& KQSpriteShader::s_glProgramCache = KQShaderProgramCache::s_glProgramCache;
 
@@ -31,8 +31,7 @@ bool KQSpriteShader::initWithTexture(engine::Texture2D* texture, const engine::R
 bool KQSpriteShader::attachShader() {
     engine::GLProgram* program = addShader(getShaderName(), getShaderFrag());
     if (!program) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__,
-                     ("no program " + getShaderName()).c_str());
+        KQUtils::logDebug(__func__, "no program " + getShaderName());
         return false;
     }
     _maskLocation = program->getUniformLocation("u_mask");

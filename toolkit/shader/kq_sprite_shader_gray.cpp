@@ -1,12 +1,12 @@
 #include "toolkit/shader/kq_sprite_shader_gray.h"
 
-#include "engine/base/log.h"
 #include "toolkit/shader/kq_shader_program_cache.h"
+#include "toolkit/utils/kq_log.h"
 
 KQSpriteShaderGray* KQSpriteShaderGray::create(const std::string& file) {
     auto* sprite = new KQSpriteShaderGray();
     if (!sprite->initWithFile(file, true)) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("cannot load " + file).c_str());
+        KQUtils::logDebug(__func__, "cannot load " + file);
         delete sprite;
         return nullptr;
     }

@@ -1,8 +1,8 @@
 #include "toolkit/sprites/kq_sprite.h"
 
-#include "engine/base/log.h"
 #include "engine/image/sprite_frame_cache.h"
 #include "engine/image/texture_cache.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::Rect;
@@ -142,7 +142,7 @@ void KQSprite::showPlaceholder() {
         initWithTexture(texture);
         return;
     }
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no placeholder image");
+    KQUtils::logDebug(__func__, "no placeholder image");
     initWithTexture(nullptr, Rect::ZERO, false);
 }
 

@@ -1,8 +1,8 @@
 #include "toolkit/sprites/kq_sprite_ani.h"
 
 #include "engine/action/action_interval.h"
-#include "engine/base/log.h"
 #include "engine/image/texture_cache.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 KQSpriteAni* KQSpriteAni::create(const std::string& file) {
@@ -25,7 +25,7 @@ bool KQSpriteAni::initAni(const std::string& prefix, int count, float delayPerFr
     for (int i = 0; i < count; ++i) {
         engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(files[i]);
         if (!texture) {
-            engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, files[i]);
+            KQUtils::logDebug(__func__, files[i]);
             complete = false;
             continue;
         }

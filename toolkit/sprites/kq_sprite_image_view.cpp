@@ -1,8 +1,8 @@
 #include "toolkit/sprites/kq_sprite_image_view.h"
 
-#include "engine/base/log.h"
 #include "engine/image/sprite_frame_cache.h"
 #include "engine/image/texture_cache.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Rect;
 using engine::Scale9Sprite;
@@ -76,7 +76,7 @@ bool KQSpriteImageView::loadIntoScale9(Scale9Sprite* sprite, const std::string& 
         ok = sprite->initWithSpriteFrameName(file, _capInsets);
     }
     if (!ok) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, file.c_str());
+        KQUtils::logDebug(__func__, file);
         return false;
     }
     // Initialisation puts the anchor in the middle again.

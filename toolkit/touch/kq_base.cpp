@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <limits>
 
-#include "engine/base/log.h"
 #include "engine/event/event_dispatcher.h"
 #include "engine/event/event_listener.h"
 #include "engine/event/touch.h"
 #include "engine/scene/director.h"
 #include "engine/scene/node.h"
 #include "engine/scene/scheduler.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 using engine::Node;
@@ -568,7 +568,7 @@ void KQBase::touchEnded(Touch* touch, engine::Event*) {
 void KQBase::touchCancelled(Touch* touch, engine::Event* e) {
     RefPtr<Node> node(nodeInstance());
     if (!node || !touch) return;
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", "touchCancelled", "touch cancelled");
+    KQUtils::logDebug("touchCancelled", "touch cancelled");
     const Vec2 world = touch->getLocation();
     KQTouchEvent event = makeEvent(touch, parentSpaceOf(world), world);
     doEventTouchCancelled(node, &event);
@@ -681,6 +681,6 @@ void KQBase::touchesEnded(const std::vector<Touch*>&, engine::Event*) {
 }
 
 void KQBase::touchesCancelled(const std::vector<Touch*>& touches, engine::Event* e) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", "touchesCancelled", "touches cancelled");
+    KQUtils::logDebug("touchesCancelled", "touches cancelled");
     touchesEnded(touches, e);
 }

@@ -1,6 +1,5 @@
 // KQBase: grey mode and the copies of plain drawing nodes (the parts that need the
 // rendering nodes).
-#include "engine/base/log.h"
 #include "engine/nodes/scale9_sprite.h"
 #include "engine/nodes/sprite.h"
 #include "engine/render/gl_program.h"
@@ -8,6 +7,7 @@
 #include "engine/scene/node.h"
 #include "toolkit/shader/kq_shader_program_cache.h"
 #include "toolkit/touch/kq_base.h"
+#include "toolkit/utils/kq_log.h"
 
 using engine::Node;
 
@@ -33,7 +33,7 @@ void KQBase::applyGrayProgram(Node* node, bool on) {
            : engine::GLProgramState::getOrCreateWithGLProgramName(
                  engine::GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
     if (!state) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no program to draw with");
+        KQUtils::logDebug(__func__, "no program to draw with");
         return;
     }
     sprite->setGLProgramState(state);

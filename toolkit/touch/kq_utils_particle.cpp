@@ -1,9 +1,9 @@
 // KQUtils: the one-call particle effect.
 #include "toolkit/touch/kq_utils_particle.h"
 
-#include "engine/base/log.h"
 #include "engine/nodes/particle_system.h"
 #include "toolkit/touch/kq_base.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 namespace KQUtils {
@@ -11,7 +11,7 @@ namespace KQUtils {
 engine::ParticleSystemQuad* playParticle(const std::string& file, engine::Node* parent, int z, bool autoRemove,
                                          bool centre, const Vec2& position, float scale, float rotation) {
     if (!parent) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, "no parent");
+        KQUtils::logDebug(__func__, "no parent");
         return nullptr;
     }
     engine::ParticleSystemQuad* particle = engine::ParticleSystemQuad::create(file);

@@ -8,4 +8,8 @@ void logWarning(const char* where, const std::string& what) {
     engine::logf(engine::LogLevel::Warn, "KQUtils", "%s: %s", where, what.c_str());
 }
 
+void logDebug(const char* where, const std::string& what) {
+    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", where, what.c_str());
+}
+
 }  // namespace KQUtils

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "engine/base/log.h"
 #include "engine/image/image.h"
 #include "engine/image/texture_cache.h"
 #include "engine/io/file_utils.h"
@@ -17,6 +16,7 @@
 #include "engine/scene/director.h"
 #include "engine/scene/gl_view.h"
 #include "toolkit/utils/kq_capture_state.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 #include "toolkit/utils/kq_utils_pixels.h"
 
@@ -34,10 +34,6 @@ engine::Image* s_lastScreenShotImage = nullptr;
 std::string s_lastScreenShotFileName;
 // The cache's key of the stored file's texture (its full path when it was loaded).
 std::string s_lastScreenShotFileKey;
-
-void note(const char* func, const std::string& message) {
-    engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", func, message.c_str());
-}
 
 std::string askHost(int action, const char* text) { return s_callactionRetstr ? s_callactionRetstr(action, text) : ""; }
 
@@ -63,7 +59,7 @@ struct SavedNodeState {
 
 engine::Texture2D* captureScreen(engine::Node* node, const engine::Rect& rect, bool frameSize) {
     if (!node) {
-        note(__func__, "no node");
+        KQUtils::logDebug(__func__, "no node");
         return nullptr;
     }
     engine::Director* director = engine::Director::getInstance();
@@ -98,7 +94,7 @@ engine::Texture2D* captureScreen(engine::Node* node, const engine::Rect& rect, b
                                                engine::Texture2D::PixelFormat::RGBA8888, GL_DEPTH24_STENCIL8_OES);
     if (!render) {
         restore();
-        note(__func__, "no render texture for the capture size");
+        KQUtils::logDebug(__func__, "no render texture for the capture size");
         return nullptr;
     }
     render->retain();
@@ -140,7 +136,7 @@ engine::Texture2D* captureScreenFromFile(const std::string& file) {
     releaseLastScreenShot();
     engine::Texture2D* texture = engine::TextureCache::getInstance()->addImage(file);
     if (!texture) {
-        note(__func__, "cannot load " + file);
+        KQUtils::logDebug(__func__, "cannot load " + file);
         return nullptr;
     }
     s_lastScreenShotFileName = file;
@@ -185,18 +181,18 @@ bool saveLastScreenShot(const std::string& path, bool jpg, bool unblend) {
         return copy.saveToFile(path, !jpg);
     }
     if (s_lastScreenShotFileName.empty()) {
-        note(__func__, "nothing stored");
+        KQUtils::logDebug(__func__, "nothing stored");
         return false;
     }
     std::string source = engine::FileUtils::getInstance()->fullPathForFilename(s_lastScreenShotFileName);
     if (source.empty()) {
-        note(__func__, "cannot read " + s_lastScreenShotFileName);
+        KQUtils::logDebug(__func__, "cannot read " + s_lastScreenShotFileName);
         return false;
     }
     if (jpg && endWith(s_lastScreenShotFileName, ".png")) {
         engine::Image image;
         if (!image.initWithImageFile(source)) {
-            note(__func__, "cannot decode " + source);
+            KQUtils::logDebug(__func__, "cannot decode " + source);
             return false;
         }
         return image.saveToFile(path, false);
@@ -207,7 +203,7 @@ bool saveLastScreenShot(const std::string& path, bool jpg, bool unblend) {
 std::string saveLastScreenShot(bool jpg, bool unblend) {
     std::string folder = s_getTemporaryFolderPath ? s_getTemporaryFolderPath() : std::string();
     if (folder.empty()) {
-        note(__func__, "no temporary folder");
+        KQUtils::logDebug(__func__, "no temporary folder");
         return "";
     }
     std::string path = folder + "screenshot" + (jpg ? ".jpg" : ".png");
@@ -217,7 +213,7 @@ std::string saveLastScreenShot(bool jpg, bool unblend) {
 void saveLastScreenShotToSystemAlbum(const char* albumName, bool jpg, bool unblend) {
     std::string path = askHost(5, albumName ? albumName : "");
     if (path.empty()) {
-        note(__func__, "no album folder");
+        KQUtils::logDebug(__func__, "no album folder");
         return;
     }
     if (!endWith(path, "/")) path += "/";

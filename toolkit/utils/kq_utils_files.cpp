@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/base/clock.h"
-#include "engine/base/log.h"
 #include "engine/io/file_utils.h"
+#include "toolkit/utils/kq_log.h"
 #include "toolkit/utils/kq_utils.h"
 
 namespace KQUtils {
@@ -59,7 +59,7 @@ int deleteFile(const std::string& path) {
 bool copyFile(const std::string& from, const std::string& to) {
     std::vector<uint8_t> bytes;
     if (!readAll(from, bytes)) {
-        engine::logf(engine::LogLevel::Debug, "KQUtils", "%s: %s", __func__, ("cannot read " + from).c_str());
+        KQUtils::logDebug(__func__, "cannot read " + from);
         return false;
     }
     // Written through a temporary file, so a failed write leaves the old target whole.
