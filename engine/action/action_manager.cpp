@@ -30,21 +30,23 @@ ActionManager::~ActionManager() { removeAllActions(); }
 
 // A node of this manager holds its own entry, so asking about a node without actions reads
 // only the node; other targets are looked up by address.
+bool ActionManager::holdsOwnEntry(const Node* target) const { return target && target->_actionManager == this; }
+
 ActionManager::Element* ActionManager::element(const Node* target) const {
-    if (target && target->_actionManager == this) return static_cast<Element*>(target->_actionEntry);
+    if (holdsOwnEntry(target)) return static_cast<Element*>(target->_actionEntry);
     Element* const* found = _index.find(target);
     return found ? *found : nullptr;
 }
 
 void ActionManager::index(Element* e) {
-    if (e->target->_actionManager == this)
+    if (holdsOwnEntry(e->target))
         e->target->_actionEntry = e;
     else
         _index[e->target] = e;
 }
 
 void ActionManager::unindex(Element* e) {
-    if (e->target->_actionManager == this)
+    if (holdsOwnEntry(e->target))
         e->target->_actionEntry = nullptr;
     else
         _index.erase(e->target);

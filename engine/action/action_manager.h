@@ -40,6 +40,8 @@ public:
 
 private:
     struct Element;
+    // A node of this manager keeps its entry itself; other targets are in _index.
+    bool holdsOwnEntry(const Node* target) const;
     Element* element(const Node* target) const;
     void index(Element* e);
     void unindex(Element* e);

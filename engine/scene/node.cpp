@@ -62,7 +62,7 @@ Node::~Node() {
         children[i]->release();
     }
     _actionManager->removeAllActionsFromTarget(this);
-    if (_usedScheduler) _scheduler->unscheduleAllForTarget(this);
+    unscheduleAllCallbacks();
     _eventDispatcher->removeEventListenersForTarget(this);
 }
 
