@@ -3,6 +3,7 @@
 // every path from the file to a posed box runs on fuzzed data.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ namespace {
 // Big inputs only slow the run down: the parsers' interesting paths fit in far less.
 constexpr size_t kMaxInput = 32 * 1024;
 
-// The hint follows the bytes: JSON is offered to the glTF reader, the rest to OBJ.
+// The hint follows the bytes: a binary glTF header and JSON are offered to the glTF reader,
+// the rest to OBJ.
 const char* hintFor(const uint8_t* data, size_t size) {
+    if (size >= 4 && std::memcmp(data, "glTF", 4) == 0) return "glb";
     for (size_t i = 0; i < size; ++i) {
         const char c = static_cast<char>(data[i]);
         if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;

@@ -120,6 +120,34 @@ TEST_F(Model3D, MissingAndBrokenModelsGiveNull) {
     EXPECT_EQ(engine::ModelData::createFromMemory(nullptr, 0, "obj", ""), nullptr);
 }
 
+// Channels aimed at no node (as an extension aims them) animate nothing: they go, and so do
+// the clips they leave empty, in text and in binary files, and a scene of no nodes with such
+// a channel still loads.
+TEST_F(Model3D, ChannelsAimedAtNoNodeAreDropped) {
+    struct Case {
+        const char* file;
+        const char* dropped;
+        size_t clips;
+    };
+    for (const Case& c : {Case{"untargeted_channels.gltf", "2", 1}, Case{"untargeted_channels.glb", "2", 1},
+                          Case{"untargeted_channels_no_nodes.gltf", "1", 0},
+                          Case{"untargeted_channels_no_nodes.glb", "1", 0}}) {
+        SCOPED_TRACE(c.file);
+        kqtest::LogCapture log;
+        engine::ModelData* model = engine::ModelData::getOrLoad(c.file);
+        ASSERT_NE(model, nullptr);
+        EXPECT_TRUE(log.contains(std::string(c.dropped) + " animation channels aimed at no node", "engine"));
+        ASSERT_EQ(model->getAnimations().size(), c.clips);
+        if (c.clips == 0) continue;
+        const engine::AnimationData* move = model->getAnimation("move");
+        ASSERT_NE(move, nullptr);
+        ASSERT_EQ(move->curves.size(), 1u);
+        EXPECT_EQ(move->curves[0].nodeName, "box");
+        ASSERT_EQ(move->curves[0].translations.size(), 2u);
+        expectVec3(move->curves[0].translations[1].second, Vec3(2, 0, 0));
+    }
+}
+
 TEST_F(Model3D, MaterialImagesAreReadOnlyFromTheModelsFolder) {
     kqtest::TempDir dir;
     const std::string cube = kqtest::readFile(kqtest::fixture("model3d/cube.obj"));

@@ -13,9 +13,11 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 #include "engine/base/log.h"
 #include "engine/io/file_utils.h"
+#include "engine/io/json.h"
 #include "engine/model3d/model_data.h"
 #include "engine/model3d/model_loader.h"
 
@@ -81,6 +83,84 @@ Mat4 toMat4(const aiMatrix4x4& a) {
 bool finite(const aiVector3D& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 Vec3 toVec3(const aiVector3D& v) { return finite(v) ? Vec3(v.x, v.y, v.z) : Vec3(); }
+
+// assimp 5.2 takes an animation channel without a target node (one an extension aims) as
+// aimed at the first node it loaded, and reads through a null pointer when it loaded none.
+// Such channels animate nothing here, so they go, and so does a clip they leave empty
+// (assimp refuses a clip of no channels). Gives how many channels went.
+int dropUntargetedChannels(cJSON* root) {
+    cJSON* animations = cJSON_GetObjectItemCaseSensitive(root, "animations");
+    if (!cJSON_IsArray(animations)) return 0;
+    int droppedAll = 0;
+    for (cJSON* animation = animations->child; animation;) {
+        cJSON* nextAnimation = animation->next;
+        cJSON* channels = cJSON_GetObjectItemCaseSensitive(animation, "channels");
+        int dropped = 0;
+        for (cJSON* channel = cJSON_IsArray(channels) ? channels->child : nullptr; channel;) {
+            cJSON* next = channel->next;
+            const cJSON* target = cJSON_GetObjectItemCaseSensitive(channel, "target");
+            if (cJSON_IsObject(channel) &&
+                (!target || (cJSON_IsObject(target) && !cJSON_GetObjectItemCaseSensitive(target, "node")))) {
+                cJSON_Delete(cJSON_DetachItemViaPointer(channels, channel));
+                ++dropped;
+            }
+            channel = next;
+        }
+        if (dropped > 0 && !channels->child) cJSON_Delete(cJSON_DetachItemViaPointer(animations, animation));
+        droppedAll += dropped;
+        animation = nextAnimation;
+    }
+    return droppedAll;
+}
+
+uint32_t readLE32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+           static_cast<uint32_t>(p[3]) << 24;
+}
+
+void appendLE32(std::vector<uint8_t>* out, uint32_t v) {
+    for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<uint8_t>(v >> shift));
+}
+
+// The file as assimp should read it: copied into *out without the channels above when it
+// has any (out stays empty when the file can go as it is). False when its JSON does not parse.
+bool withoutUntargetedChannels(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
+    // A binary file carries its JSON in its first chunk, after a 12-byte header.
+    constexpr size_t kGlbJson = 20;
+    const bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
+    size_t jsonSize = size;
+    if (binary) {
+        if (size < kGlbJson || std::memcmp(data + 16, "JSON", 4) != 0) return true;  // assimp refuses it
+        jsonSize = readLE32(data + 12);
+        if (jsonSize > size - kGlbJson) return true;
+    }
+    const char* json = reinterpret_cast<const char*>(binary ? data + kGlbJson : data);
+    JsonDocument doc(jsonParseRaw(json, jsonSize, nullptr));
+    if (doc.isNull()) {
+        logf(LogLevel::Debug, "engine", "ModelData: the glTF text is not JSON");
+        return false;
+    }
+    const int dropped = dropUntargetedChannels(doc.root());
+    if (dropped == 0) return true;
+    logf(LogLevel::Warn, "engine", "ModelData: %d animation channels aimed at no node; dropped", dropped);
+    char* printed = cJSON_PrintUnformatted(doc.root());
+    if (!printed) return false;
+    std::string text(printed);
+    cJSON_free(printed);
+    if (!binary) {
+        out->assign(text.begin(), text.end());
+        return true;
+    }
+    text.append((4 - text.size() % 4) % 4, ' ');  // chunks keep a 4-byte alignment
+    const size_t rest = kGlbJson + jsonSize;
+    out->assign(data, data + 8);
+    appendLE32(out, static_cast<uint32_t>(kGlbJson + text.size() + (size - rest)));
+    appendLE32(out, static_cast<uint32_t>(text.size()));
+    out->insert(out->end(), data + 16, data + kGlbJson);
+    out->insert(out->end(), text.begin(), text.end());
+    out->insert(out->end(), data + rest, data + size);
+    return true;
+}
 
 }  // namespace
 
@@ -228,6 +308,12 @@ bool ModelLoader::readGltf(const uint8_t* data, size_t size, const std::string& 
                            aiProcess_SplitLargeMeshes | aiProcess_FlipUVs | aiProcess_ValidateDataStructure;
     // A hint is a short extension; anything else lets assimp tell by the bytes.
     const std::string shortHint = hint.size() <= 8 ? hint : std::string();
+    std::vector<uint8_t> mended;
+    if (!withoutUntargetedChannels(data, size, &mended)) return false;
+    if (!mended.empty()) {
+        data = mended.data();
+        size = mended.size();
+    }
     const aiScene* scene = importer.ReadFileFromMemory(data, size, flags, shortHint.c_str());
     if (!scene) {
         logf(LogLevel::Debug, "engine", "ModelData: %s", importer.GetErrorString());
