@@ -119,8 +119,8 @@ void Sequence::finishChild(size_t i) {
 }
 
 void Sequence::update(float t) {
-    if (!_target) return;  // a child's call may stop this sequence: checked again below
-    // Most frames stay inside the running part: the same as the full walk below, without it.
+    if (!_target) return;
+    // Most frames stay inside the running part: the same as the walk over the parts, without it.
     if (_current >= 0 && t < 1) {
         const size_t c = static_cast<size_t>(_current);
         Part& part = _parts[c];
@@ -130,6 +130,12 @@ void Sequence::update(float t) {
             return;
         }
     }
+    updateAcrossParts(t);
+}
+
+// Kept out of line, so that the common step above stays a short call.
+__attribute__((noinline)) void Sequence::updateAcrossParts(float t) {
+    // A child's call may stop this sequence: checked again below.
     const long n = static_cast<long>(_parts.size());
     long found = 0;
     if (t >= 1) {

@@ -28,6 +28,7 @@ private:
     enum class State { Idle, Running, Finished };
     void finishChild(size_t i);
     void beginChild(size_t i);
+    void updateAcrossParts(float t);
 
     // What a step reads, kept inside the sequence for up to two actions (the common case);
     // _actions holds the references.
