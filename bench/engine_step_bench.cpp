@@ -16,6 +16,15 @@
 #include "engine/engine.h"
 #include "engine/render/renderer.h"
 
+// Instruction counts under callgrind (--count=): without valgrind's header the marks are
+// empty and callgrind counts the whole process.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
+
 extern char** environ;
 
 using namespace engine;
@@ -101,6 +110,49 @@ int runFreshChild(int nodes) {
     const double start = cpuSeconds();
     for (int i = 0; i < kFreshFrames; ++i) stepOnce();
     std::printf("%.9g\n", (cpuSeconds() - start) / kFreshFrames);
+    return 0;
+}
+
+// The count mode, for `valgrind --tool=callgrind --instr-atstart=no`: repeats times, one
+// frame with visit (frame, or bare: no actions) or one teardown (teardown, or teardown-bare)
+// of a fresh scene of nodes, counting only that. Instructions do not depend on what else the
+// machine runs, so their ratios show how the work grows where times show the caches too.
+constexpr const char* kCountFlag = "--count=";
+
+int runCount(const char* spec) {
+    char kind[32] = {};
+    int nodes = 0, repeats = 0;
+    if (std::sscanf(spec, "%31[a-z-],%d,%d", kind, &nodes, &repeats) != 3 || nodes <= 0 || repeats <= 0) {
+        std::fprintf(stderr, "usage: --count=frame|bare|teardown|teardown-bare,NODES,REPEATS\n");
+        return 2;
+    }
+    const std::string k = kind;
+    const bool frame = k == "frame" || k == "bare";
+    if (!frame && k != "teardown" && k != "teardown-bare") {
+        std::fprintf(stderr, "--count: unknown kind %s\n", kind);
+        return 2;
+    }
+    const bool actions = k == "frame" || k == "teardown";
+    Director* d = Director::getInstance();
+    for (int r = 0; r < repeats; ++r) {
+        startScene(nodes, actions, frame);
+        if (frame) {
+            stepOnce();
+            CALLGRIND_START_INSTRUMENTATION;
+            d->step(1.0f / 60);
+            CALLGRIND_STOP_INSTRUMENTATION;
+            d->getRenderer()->clearRecorded();
+            d->getRenderer()->setRecording(false);
+            d->replaceScene(Scene::create());
+            d->step(1.0f / 60);
+        } else {
+            Scene* next = Scene::create();  // autoreleased: made after the last step
+            CALLGRIND_START_INSTRUMENTATION;
+            d->replaceScene(next);
+            d->step(1.0f / 60);
+            CALLGRIND_STOP_INSTRUMENTATION;
+        }
+    }
     return 0;
 }
 
@@ -250,6 +302,8 @@ BENCHMARK(BM_TeardownLargeOverSmall)->Arg(1)->Arg(0)->Iterations(5)->Unit(benchm
 int main(int argc, char** argv) {
     if (argc == 2 && std::strncmp(argv[1], kFreshFlag, std::strlen(kFreshFlag)) == 0)
         return runFreshChild(std::atoi(argv[1] + std::strlen(kFreshFlag)));
+    if (argc == 2 && std::strncmp(argv[1], kCountFlag, std::strlen(kCountFlag)) == 0)
+        return runCount(argv[1] + std::strlen(kCountFlag));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();

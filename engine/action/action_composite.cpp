@@ -64,13 +64,13 @@ bool Sequence::initWithActions(const Vector<FiniteTimeAction>& actions) {
         logf(LogLevel::Error, "engine", "Sequence: no actions");
         return false;
     }
-    _actions = actions;
     float total = 0;
-    for (FiniteTimeAction* a : _actions) total += std::max(0.0f, a->getDuration());
+    for (FiniteTimeAction* a : actions) total += std::max(0.0f, a->getDuration());
     ActionInterval::initWithDuration(total);
-    _parts.clear();
+    for (FiniteTimeAction* a : actions) a->retain();  // first: the old parts may hold the same
+    releaseParts();
     float at = 0;
-    for (FiniteTimeAction* a : _actions) {
+    for (FiniteTimeAction* a : actions) {
         float d = std::max(0.0f, a->getDuration());
         _parts.push_back({a, total > 0 ? at / total : 0, total > 0 ? d / total : 0, State::Idle});
         at += d;
@@ -78,14 +78,27 @@ bool Sequence::initWithActions(const Vector<FiniteTimeAction>& actions) {
     return true;
 }
 
+Sequence::~Sequence() { releaseParts(); }
+
+void Sequence::releaseParts() {
+    for (Part& part : _parts) part.action->release();
+    _parts.clear();
+}
+
+Vector<FiniteTimeAction> Sequence::getActions() const {
+    Vector<FiniteTimeAction> list;
+    for (const Part& part : _parts) list.pushBack(part.action);
+    return list;
+}
+
 Sequence* Sequence::clone() const {
     Vector<FiniteTimeAction> list;
-    return mapActions(_actions, list, false) ? create(list) : nullptr;
+    return mapActions(getActions(), list, false) ? create(list) : nullptr;
 }
 
 Sequence* Sequence::reverse() const {
     Vector<FiniteTimeAction> list;
-    return mapActions(_actions, list, true) ? create(list) : nullptr;
+    return mapActions(getActions(), list, true) ? create(list) : nullptr;
 }
 
 void Sequence::startWithTarget(Node* target) {
@@ -119,8 +132,8 @@ void Sequence::finishChild(size_t i) {
 }
 
 void Sequence::update(float t) {
-    if (!_target) return;  // a child's call may stop this sequence: checked again below
-    // Most frames stay inside the running part: the same as the full walk below, without it.
+    if (!_target) return;
+    // Most frames stay inside the running part: the same as the walk over the parts, without it.
     if (_current >= 0 && t < 1) {
         const size_t c = static_cast<size_t>(_current);
         Part& part = _parts[c];
@@ -130,6 +143,12 @@ void Sequence::update(float t) {
             return;
         }
     }
+    updateAcrossParts(t);
+}
+
+// Kept out of line, so that the common step above stays a short call.
+__attribute__((noinline)) void Sequence::updateAcrossParts(float t) {
+    // A child's call may stop this sequence: checked again below.
     const long n = static_cast<long>(_parts.size());
     long found = 0;
     if (t >= 1) {

@@ -22,22 +22,24 @@ public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
-    const Vector<FiniteTimeAction>& getActions() const { return _actions; }
+    ~Sequence() override;
+    Vector<FiniteTimeAction> getActions() const;
 
 private:
     enum class State { Idle, Running, Finished };
     void finishChild(size_t i);
     void beginChild(size_t i);
+    void updateAcrossParts(float t);
 
     // What a step reads, kept inside the sequence for up to two actions (the common case);
-    // _actions holds the references.
+    // each part holds a reference to its action.
     struct Part {
         FiniteTimeAction* action = nullptr;
         float start = 0;  // normalized start of the action
         float span = 0;   // normalized length of the action
         State state = State::Idle;
     };
-    Vector<FiniteTimeAction> _actions;
+    void releaseParts();
     SmallVector<Part, 2> _parts;
     long _current = -1;
 };

@@ -89,6 +89,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     action->retain();
     if (_updating) {
         e->incoming.push_back(action);
+        _incomingQueued = true;
     } else {
         e->actions.push_back(action);
     }
@@ -228,6 +229,20 @@ bool ActionManager::isTargetPaused(const Node* target) const {
     return e && e->paused;
 }
 
+// On a tree larger than the cache the pass waits on memory: the elements a few steps ahead,
+// then their actions and targets, are fetched while the current one steps.
+inline void ActionManager::prefetchAhead(size_t at) const {
+    const size_t n = _elements.size();
+    if (at + 8 < n) __builtin_prefetch(_elements[at + 8]);
+    if (at + 4 < n) {
+        const Element* e = _elements[at + 4];
+        __builtin_prefetch(e->target);
+        const size_t count = e->actions.size();
+        if (count > 0) __builtin_prefetch(e->actions[0]);
+        if (count > 1) __builtin_prefetch(e->actions[1]);
+    }
+}
+
 void ActionManager::update(float dt) {
     if (_updating) return;
     _updating = true;
@@ -254,29 +269,18 @@ void ActionManager::update(float dt) {
     _updating = false;
     std::vector<Action*> released;
     released.swap(_releasedInPass);
-    for (Element* e : _elements) {
-        if (e->incoming.empty()) continue;
-        for (Action* a : e->incoming)
-            if (a) e->actions.push_back(a);
-        e->incoming.clear();
-        _needsPurge = true;
+    if (_incomingQueued) {
+        _incomingQueued = false;
+        for (Element* e : _elements) {
+            if (e->incoming.empty()) continue;
+            for (Action* a : e->incoming)
+                if (a) e->actions.push_back(a);
+            e->incoming.clear();
+            _needsPurge = true;
+        }
     }
     for (Action* a : released) a->release();
     purgeDead();
-}
-
-// On a tree larger than the cache the pass waits on memory: the elements a few steps ahead,
-// then their actions and targets, are fetched while the current one steps.
-void ActionManager::prefetchAhead(size_t at) const {
-    const size_t n = _elements.size();
-    if (at + 8 < n) __builtin_prefetch(_elements[at + 8]);
-    if (at + 4 < n) {
-        const Element* e = _elements[at + 4];
-        __builtin_prefetch(e->target);
-        const size_t count = e->actions.size();
-        if (count > 0) __builtin_prefetch(e->actions[0]);
-        if (count > 1) __builtin_prefetch(e->actions[1]);
-    }
 }
 
 // While a pass runs, the manager's references end only after it: an action that is

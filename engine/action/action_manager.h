@@ -61,6 +61,7 @@ private:
     PointerMap<Element*> _index;  // targets that are not nodes of this manager
     bool _updating = false;
     bool _needsPurge = false;
+    bool _incomingQueued = false;  // an action was added during the pass
     std::vector<Action*> _releasedInPass;  // references to drop when the pass ends
     size_t _deadElements = 0;  // dead elements whose target is released, not yet dropped
 };
