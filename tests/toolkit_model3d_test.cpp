@@ -121,30 +121,51 @@ TEST_F(Model3D, MissingAndBrokenModelsGiveNull) {
 }
 
 // Channels aimed at no node (as an extension aims them) animate nothing: they go, and so do
-// the clips they leave empty, in text and in binary files, and a scene of no nodes with such
-// a channel still loads.
+// the clips they leave empty, in text and in binary files. A scene of no nodes with such a
+// channel reads as no model.
 TEST_F(Model3D, ChannelsAimedAtNoNodeAreDropped) {
     struct Case {
         const char* file;
         const char* dropped;
-        size_t clips;
+        bool loads;
     };
-    for (const Case& c : {Case{"untargeted_channels.gltf", "2", 1}, Case{"untargeted_channels.glb", "2", 1},
-                          Case{"untargeted_channels_no_nodes.gltf", "1", 0},
-                          Case{"untargeted_channels_no_nodes.glb", "1", 0}}) {
+    for (const Case& c : {Case{"untargeted_channels.gltf", "2", true}, Case{"untargeted_channels.glb", "2", true},
+                          Case{"untargeted_channels_no_nodes.gltf", "1", false},
+                          Case{"untargeted_channels_no_nodes.glb", "1", false}}) {
         SCOPED_TRACE(c.file);
         kqtest::LogCapture log;
         engine::ModelData* model = engine::ModelData::getOrLoad(c.file);
-        ASSERT_NE(model, nullptr);
         EXPECT_TRUE(log.contains(std::string(c.dropped) + " animation channels aimed at no node", "engine"));
-        ASSERT_EQ(model->getAnimations().size(), c.clips);
-        if (c.clips == 0) continue;
+        if (!c.loads) {
+            EXPECT_EQ(model, nullptr);
+            continue;
+        }
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->getAnimations().size(), 1u);
         const engine::AnimationData* move = model->getAnimation("move");
         ASSERT_NE(move, nullptr);
         ASSERT_EQ(move->curves.size(), 1u);
         EXPECT_EQ(move->curves[0].nodeName, "box");
         ASSERT_EQ(move->curves[0].translations.size(), 2u);
         expectVec3(move->curves[0].translations[1].second, Vec3(2, 0, 0));
+    }
+}
+
+// A binary file whose JSON or body chunk claims more bytes than the file holds is refused
+// before a reader allocates what the chunk claims.
+TEST_F(Model3D, BinaryFilesWhoseChunksRunPastTheirEndAreRefused) {
+    auto le32 = [](uint32_t v) {
+        std::string bytes;
+        for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>((v >> shift) & 0xff);
+        return bytes;
+    };
+    const std::string json = le32(4) + "JSON{}  ";
+    for (const std::string& chunks : {le32(0xe0000594u) + "JSON{}  ", json + le32(0xf0000000u) + std::string("BIN\0", 4)}) {
+        const std::string file = "glTF" + le32(2) + le32(static_cast<uint32_t>(12 + chunks.size())) + chunks;
+        kqtest::LogCapture log;
+        EXPECT_EQ(engine::ModelData::createFromMemory(reinterpret_cast<const uint8_t*>(file.data()), file.size(), "glb", ""),
+                  nullptr);
+        EXPECT_TRUE(log.contains("a binary glTF chunk runs past the end of the file", "engine"));
     }
 }
 

@@ -123,16 +123,27 @@ void appendLE32(std::vector<uint8_t>* out, uint32_t v) {
 }
 
 // The file as assimp should read it: copied into *out without the channels above when it
-// has any (out stays empty when the file can go as it is). False when its JSON does not parse.
-bool withoutUntargetedChannels(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
-    // A binary file carries its JSON in its first chunk, after a 12-byte header.
+// has any (out stays empty when the file can go as it is). False when it cannot be read.
+bool prepareForAssimp(const uint8_t* data, size_t size, std::vector<uint8_t>* out) {
+    // A binary file: a 12-byte header ("glTF", version, length), the JSON chunk (length,
+    // "JSON", the text padded to 4 bytes), then the body chunk when the header's length
+    // reaches it.
     constexpr size_t kGlbJson = 20;
-    const bool binary = size >= 4 && std::memcmp(data, "glTF", 4) == 0;
+    const bool binary = size >= kGlbJson && std::memcmp(data, "glTF", 4) == 0;
     size_t jsonSize = size;
+    size_t rest = size;  // where the chunks after the JSON start
+    bool body = false;
     if (binary) {
-        if (size < kGlbJson || std::memcmp(data + 16, "JSON", 4) != 0) return true;  // assimp refuses it
         jsonSize = readLE32(data + 12);
-        if (jsonSize > size - kGlbJson) return true;
+        rest = kGlbJson + jsonSize + (4 - jsonSize % 4) % 4;
+        body = readLE32(data + 8) >= rest + 8 && size >= rest + 8;
+        // assimp allocates what a chunk's length claims before it reads the chunk.
+        if (jsonSize > size - kGlbJson || (body && readLE32(data + rest) > size - rest - 8)) {
+            logf(LogLevel::Warn, "engine", "ModelData: a binary glTF chunk runs past the end of the file");
+            return false;
+        }
+        if (std::memcmp(data + 16, "JSON", 4) != 0) return true;  // assimp refuses it
+        rest = std::min(rest, size);
     }
     const char* json = reinterpret_cast<const char*>(binary ? data + kGlbJson : data);
     JsonDocument doc(jsonParseRaw(json, jsonSize, nullptr));
@@ -151,14 +162,14 @@ bool withoutUntargetedChannels(const uint8_t* data, size_t size, std::vector<uin
         out->assign(text.begin(), text.end());
         return true;
     }
-    text.append((4 - text.size() % 4) % 4, ' ');  // chunks keep a 4-byte alignment
-    const size_t rest = kGlbJson + jsonSize;
+    text.append((4 - text.size() % 4) % 4, ' ');
+    const size_t after = body ? size - rest : 0;
     out->assign(data, data + 8);
-    appendLE32(out, static_cast<uint32_t>(kGlbJson + text.size() + (size - rest)));
+    appendLE32(out, static_cast<uint32_t>(kGlbJson + text.size() + after));
     appendLE32(out, static_cast<uint32_t>(text.size()));
     out->insert(out->end(), data + 16, data + kGlbJson);
     out->insert(out->end(), text.begin(), text.end());
-    out->insert(out->end(), data + rest, data + size);
+    out->insert(out->end(), data + rest, data + rest + after);
     return true;
 }
 
@@ -199,6 +210,10 @@ bool ModelLoader::convert(const aiScene* scene, ModelData* model) {
     }
     for (unsigned i = 0; i < scene->mNumAnimations; ++i)
         if (scene->mAnimations[i]) convertAnimation(scene->mAnimations[i], model);
+    if (model->_meshes.empty() && model->_animations.empty()) {
+        logf(LogLevel::Debug, "engine", "ModelData: no mesh and no clip");
+        return false;
+    }
     return true;
 }
 
@@ -309,7 +324,7 @@ bool ModelLoader::readGltf(const uint8_t* data, size_t size, const std::string& 
     // A hint is a short extension; anything else lets assimp tell by the bytes.
     const std::string shortHint = hint.size() <= 8 ? hint : std::string();
     std::vector<uint8_t> mended;
-    if (!withoutUntargetedChannels(data, size, &mended)) return false;
+    if (!prepareForAssimp(data, size, &mended)) return false;
     if (!mended.empty()) {
         data = mended.data();
         size = mended.size();
