@@ -74,16 +74,23 @@ void stepOnce() {
     d->getRenderer()->clearRecorded();
 }
 
+// Takes the scene off the stage (an empty one in its place), so that the next build starts
+// from nothing.
+void leaveScene() {
+    Director* d = Director::getInstance();
+    d->getRenderer()->setRecording(false);
+    d->replaceScene(Scene::create());
+    d->step(1.0f / 60);
+}
+
 void runFrames(benchmark::State& state, bool actions, bool visit) {
     const int nodes = static_cast<int>(state.range(0));
     startScene(nodes, actions, visit);
     for (auto _ : state) stepOnce();
-    Director* d = Director::getInstance();
-    d->getRenderer()->setRecording(false);
     state.counters["nodes"] = nodes;
-    state.counters["actions"] = static_cast<double>(d->getActionManager()->getNumberOfRunningActions());
-    d->replaceScene(Scene::create());
-    d->step(1.0f / 60);
+    state.counters["actions"] =
+        static_cast<double>(Director::getInstance()->getActionManager()->getNumberOfRunningActions());
+    leaveScene();
 }
 
 // Scheduler, actions and the frame's bookkeeping (no drawing: no context).
@@ -142,9 +149,7 @@ int runCount(const char* spec) {
             d->step(1.0f / 60);
             CALLGRIND_STOP_INSTRUMENTATION;
             d->getRenderer()->clearRecorded();
-            d->getRenderer()->setRecording(false);
-            d->replaceScene(Scene::create());
-            d->step(1.0f / 60);
+            leaveScene();
         } else {
             Scene* next = Scene::create();  // autoreleased: made after the last step
             CALLGRIND_START_INSTRUMENTATION;
@@ -219,10 +224,7 @@ double timedFrames(int nodes, bool actions, int frames) {
     const double start = cpuSeconds();
     for (int i = 0; i < frames; ++i) stepOnce();
     const double took = (cpuSeconds() - start) / frames;
-    Director* d = Director::getInstance();
-    d->getRenderer()->setRecording(false);
-    d->replaceScene(Scene::create());
-    d->step(1.0f / 60);
+    leaveScene();
     return took;
 }
 

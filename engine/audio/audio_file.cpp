@@ -5,14 +5,10 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include "engine/base/bytes.h"
+
 namespace engine {
 namespace {
-
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // A read cursor over a file held in memory, for libvorbisfile's callbacks.
 struct MemorySource {
@@ -64,19 +60,19 @@ bool readWavInfo(const uint8_t* bytes, size_t size, AudioFileInfo* out) {
     uint64_t off = 12;
     while (off + 8 <= size && !haveData) {
         const uint8_t* chunk = bytes + off;
-        uint64_t chunkSize = le32(chunk + 4);
+        uint64_t chunkSize = readLE32(chunk + 4);
         uint64_t body = off + 8;
         uint64_t available = size - body;
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (chunkSize < 16 || available < 16) return false;
-            formatTag = le16(bytes + body);
-            channels = le16(bytes + body + 2);
-            sampleRate = le32(bytes + body + 4);
-            byteRate = le32(bytes + body + 8);
-            blockAlign = le16(bytes + body + 12);
+            formatTag = readLE16(bytes + body);
+            channels = readLE16(bytes + body + 2);
+            sampleRate = readLE32(bytes + body + 4);
+            byteRate = readLE32(bytes + body + 8);
+            blockAlign = readLE16(bytes + body + 12);
             haveFmt = true;
         } else if (std::memcmp(chunk, "fact", 4) == 0 && chunkSize >= 4 && available >= 4) {
-            factFrames = le32(bytes + body);
+            factFrames = readLE32(bytes + body);
             haveFact = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             dataBytes = chunkSize < available ? chunkSize : available;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/base/bytes.h"
 #include "engine/base/log.h"
 #include "engine/io/file_utils.h"
 #include "engine/io/json.h"
@@ -111,11 +112,6 @@ int dropUntargetedChannels(cJSON* root) {
         animation = nextAnimation;
     }
     return droppedAll;
-}
-
-uint32_t readLE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
 }
 
 void appendLE32(std::vector<uint8_t>* out, uint32_t v) {

@@ -37,22 +37,6 @@ std::map<std::string, std::string>& foundFonts() {
     return *found;
 }
 
-}  // namespace
-
-std::string FontFreeType::findFontFile(const std::string& name) {
-    FileUtils* files = FileUtils::getInstance();
-    const bool absolute = files->isAbsolutePath(name);
-    if (absolute) {
-        auto it = foundFonts().find(name);
-        if (it != foundFonts().end()) return it->second;
-    }
-    std::string full = files->fullPathForFilename(name);
-    if (absolute && !full.empty()) foundFonts()[name] = full;
-    return full;
-}
-
-namespace {
-
 // Never destroyed: faces live for the process.
 std::map<CacheKey, FontFreeType*>& cache() {
     static auto* c = new std::map<CacheKey, FontFreeType*>();
@@ -75,6 +59,18 @@ void copyBitmap(const FT_Bitmap& bitmap, GlyphBitmap& out) {
 }
 
 }  // namespace
+
+std::string FontFreeType::findFontFile(const std::string& name) {
+    FileUtils* files = FileUtils::getInstance();
+    const bool absolute = files->isAbsolutePath(name);
+    if (absolute) {
+        auto it = foundFonts().find(name);
+        if (it != foundFonts().end()) return it->second;
+    }
+    std::string full = files->fullPathForFilename(name);
+    if (absolute && !full.empty()) foundFonts()[name] = full;
+    return full;
+}
 
 std::string FontFreeType::defaultFontPath() {
     static const char* const kCandidates[] = {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/base/bytes.h"
 #include "engine/base/log.h"
 #include "engine/image/zip_utils.h"
 #include "engine/io/file_utils.h"
@@ -106,9 +107,7 @@ bool readLayerData(const XMLElement* data, size_t count, std::vector<uint32_t>& 
             return false;
         }
         tiles.resize(count);
-        for (size_t i = 0; i < count; ++i)
-            tiles[i] = static_cast<uint32_t>(bytes[i * 4]) | static_cast<uint32_t>(bytes[i * 4 + 1]) << 8 |
-                       static_cast<uint32_t>(bytes[i * 4 + 2]) << 16 | static_cast<uint32_t>(bytes[i * 4 + 3]) << 24;
+        for (size_t i = 0; i < count; ++i) tiles[i] = readLE32(bytes.data() + i * 4);
         return true;
     }
     if (encoding == "csv") {
